@@ -12,6 +12,7 @@
 #include "scenario/Scenario.h"
 #include "screens/Screens.h"
 #include "support/CountingHooks.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -159,7 +160,9 @@ TEST_F(ScenarioTest, ChecksInlineFramesLineByLine) {
 }
 
 TEST_F(ScenarioTest, ReadsFrameFilesBesideTheScenario) {
-  const std::string dir = ::testing::TempDir();
+  const TempFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  const std::string& dir = folder.Path();
   {
     std::ofstream(dir + "/frame-good.txt") << BlankFrame();
     std::ofstream(dir + "/frame-bad.txt") << "#.#\n";
