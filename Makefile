@@ -3,7 +3,7 @@ RELEASE_DIR  := build/release
 SANITIZE_DIR := build/sanitize
 CMAKE_GEN    := -G Ninja
 
-.PHONY: all release-config deps run test bench soak-long gallery clean
+.PHONY: all release-config deps run test bench soak-long gallery package clean
 
 # The default target builds the Release simulator and the scenario runner.
 all: release-config
@@ -12,8 +12,10 @@ all: release-config
 release-config: deps
 	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
+# A target that needs more packages names them in DEPS_EXTRA, so that one install (and at most
+# one sudo) brings everything.
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS_EXTRA)
 
 run: all
 	$(RELEASE_DIR)/tq4sim
@@ -38,6 +40,13 @@ gallery: release-config
 	@cmake --build $(RELEASE_DIR) --target tq4gallery
 	@mkdir -p docs/images
 	QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/tq4gallery docs/images
+
+# The Debian package of the Release simulator, build/release/tq4sim_<version>_<arch>.deb.
+# dpkg-shlibdeps (dpkg-dev) and file compute its dependencies.
+package: DEPS_EXTRA = dpkg-dev file
+package: release-config
+	@cmake --build $(RELEASE_DIR) --target tq4sim
+	@cd $(RELEASE_DIR) && cpack
 
 clean:
 	rm -rf build

@@ -1,0 +1,32 @@
+# make package: a Debian package of the simulator, through CPack's DEB generator. Only the
+# tq4sim component goes in (the executable, its desktop entry and icon), whatever else the
+# build may install; dpkg-shlibdeps computes the dependencies (the Qt and libjpeg runtimes).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tq4sim)
+set(CPACK_PACKAGE_VENDOR "TQ-4 simulator project")
+set(CPACK_PACKAGE_CONTACT "TQ-4 simulator maintainers <tq4sim@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulator of the Corvane Meridel TQ-4 G-force meter")
+set(CPACK_PACKAGE_DESCRIPTION [[
+A desktop simulator of the Corvane Meridel TQ-4, a round panel-mounted
+G-force meter. The meter's own logic runs against simulated hardware in
+one window: the face, the monochrome LCD, the LED, the keys and the
+push-and-turn knob, sliders for the two accelerometer channels,
+orientation presets and the service switches.]])
+set(CPACK_PACKAGE_INSTALL_DIRECTORY tq4sim)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+
+set(CPACK_COMPONENTS_ALL tq4sim)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+
+set(CPACK_DEBIAN_PACKAGE_NAME tq4sim)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's captions are fitted to Liberation Sans (Arial's metrics); other fonts serve too.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
+
+include(CPack)
