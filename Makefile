@@ -1,4 +1,5 @@
-# Entry points: `make run` starts the simulator, `make test` runs every test under the sanitizers.
+# Behind the README's ./run and ./test (which install make first): `make run` starts the simulator,
+# `make test` runs every test under the sanitizers.
 RELEASE_DIR  := build/release
 SANITIZE_DIR := build/sanitize
 CMAKE_GEN    := -G Ninja
