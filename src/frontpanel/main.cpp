@@ -86,12 +86,16 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<TApplication> app;
-  try {
-    qtMessages = qInstallMessageHandler(StartupMessages);
-    app = std::make_unique<TApplication>(argc, argv);
+  qtMessages = qInstallMessageHandler(StartupMessages);
+  const auto startupDone = [] {
     qInstallMessageHandler(qtMessages);
     ShowHeldMessages();
+  };
+  try {
+    app = std::make_unique<TApplication>(argc, argv);
+    startupDone();
   } catch (const std::exception& error) {
+    startupDone();
     // Without an application object there is no message box to show it in.
     std::fprintf(stderr, "tq4sim: %s\n", error.what());
     return 1;
