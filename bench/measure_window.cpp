@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -71,8 +72,9 @@ class Measurement {
                 runPasses_ / runSeconds_, 100.0 * runCpu_ / runSeconds_, runSeconds_);
     std::printf(
         "burst: %d ONs in %.2f s, nested %d deep at most; after OFF the window was off in %.2f s "
-        "(%llu passes)\n",
-        ons_, burstSeconds_, deepest_, offSeconds_, static_cast<unsigned long long>(passesAfterOff_));
+        "(%llu passes); %.0f bytes of stack a nesting level\n",
+        ons_, burstSeconds_, deepest_, offSeconds_, static_cast<unsigned long long>(passesAfterOff_),
+        stackPerLevel_);
     if (!latencies_.empty()) {
       std::vector<double> sorted = latencies_;
       std::sort(sorted.begin(), sorted.end());
@@ -115,6 +117,7 @@ class Measurement {
         }
         break;
       case Phase::Click:
+        stackAtOne_ = StackAddress();  // one power-on running
         if (static_cast<int>(latencies_.size()) == CLICKS) {
           phase_ = Phase::Burst;
           phaseAt_ = now;
@@ -146,7 +149,12 @@ class Measurement {
           phase_ = Phase::Click;
         }
         break;
-      case Phase::Burst:
+      case Phase::Burst: {
+        // The stack a nesting level takes: this tick runs in the innermost power-on's pump.
+        const uintptr_t address = StackAddress();
+        if (window_.OnDepth() > deepest_ && stackAtOne_ != 0) {
+          stackPerLevel_ = static_cast<double>(stackAtOne_ - address) / (window_.OnDepth() - 1);
+        }
         deepest_ = std::max(deepest_, window_.OnDepth());
         if (ons_ == burstOns_ && window_.Pumps() >= lastOnPump_ + 20) {
           burstSeconds_ = Seconds(now - phaseAt_);
@@ -156,6 +164,7 @@ class Measurement {
           QTest::mouseClick(window_.Button2, Qt::LeftButton);
         }
         break;
+      }
       case Phase::AwaitOff:
         if (window_.OnDepth() == 0) {
           offSeconds_ = Seconds(now - phaseAt_);
@@ -167,6 +176,11 @@ class Measurement {
       case Phase::Done:
         break;
     }
+  }
+
+  static uintptr_t StackAddress() {
+    volatile char here = 0;
+    return reinterpret_cast<uintptr_t>(&here);
   }
 
   // Presses ON up to ONS_PER_TURN times, having asked for the next turn first: an ON that
@@ -204,6 +218,8 @@ class Measurement {
   int burstOns_ = BURST_ONS_DEFAULT;
   int ons_ = 0;
   int deepest_ = 0;
+  uintptr_t stackAtOne_ = 0;
+  double stackPerLevel_ = 0;
   uint64_t lastOnPump_ = 0;
   double burstSeconds_ = 0;
   double offSeconds_ = 0;

@@ -270,7 +270,9 @@ void TForm1::DescribeControls() {
   const Description descriptions[] = {
       {Image3, "F1 key", "F1 key (keyboard: F1)",
        "Presses the instrument's F1 key. Keyboard: F1."},
-      {Image5, "Knob", "Knob: click to push, wheel to turn (keyboard: Return, Ctrl+Right, Ctrl+Left)",
+      {Image5, "Knob",
+       "Knob: click to push (keyboard: Return)\n"
+       "Wheel to turn, towards you clockwise (keyboard: Ctrl+Right, Ctrl+Left)",
        "Pushes the instrument's knob; the mouse wheel turns it, towards you clockwise. "
        "Keyboard: Return or Enter pushes, Ctrl+Right turns clockwise, Ctrl+Left anticlockwise."},
       {Image6, "F2 key", "F2 key (keyboard: F2)",
