@@ -7,9 +7,9 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QKeySequence>
 #include <QScreen>
 #include <QShortcut>
 #include <QSlider>

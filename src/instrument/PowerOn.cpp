@@ -91,7 +91,8 @@ void RunLoopPass() {
 
 namespace {
 
-// Power-on steps 1 to 8: the inputs, the maxima, the defaults, the main screen, no key.
+// The power-on up to its splash: the inputs, the maxima, the defaults, the main screen, no
+// key pending, no OFF.
 void PowerOnDefaults() {
   Panel& panel = AttachedPanel();
   State.AdcInputY = panel.SliderPositionY();
