@@ -24,7 +24,7 @@ run: all
 test: deps
 	@cmake -S . -B $(SANITIZE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTQ4_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR)
-	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+	cd $(SANITIZE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/lsan.supp QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
 
 bench: release-config
 	@cmake --build $(RELEASE_DIR)

@@ -1,7 +1,11 @@
 // A transparent click area over the face picture (Image3, Image5, Image6): it draws
-// nothing, so the face shows through, and reports a click pressed and released inside it.
+// nothing, so the face shows through, and reports a click pressed and released inside it
+// and the mouse wheel turned over it. Screen readers and GUI test tools see it as a button
+// (its accessible name and description say which key it is) that they can press.
 #pragma once
 #include <QWidget>
+
+#include "frontpanel/WheelNotches.h"
 
 class ClickArea final : public QWidget {
   Q_OBJECT
@@ -9,14 +13,21 @@ class ClickArea final : public QWidget {
  public:
   explicit ClickArea(QWidget* parent);
 
+  // A click from elsewhere (the accessible press action).
+  void Press() { emit clicked(); }
+
  signals:
   void clicked();
+  // One whole notch of the wheel: towards the user, or away from the user.
+  void notched(bool towardsUser);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   bool pressed_ = false;
+  WheelNotches wheel_;  // positive away from the user
 };

@@ -3,11 +3,29 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 LcdImage::LcdImage(QWidget* parent, QColor ground, uint32_t unlit)
     : QWidget(parent), surface_(ground, unlit) {
   // The picture covers the whole widget once painted; before that the panel shows through.
   setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+bool LcdImage::ShowFrame(const uint8_t* frameBuffer) {
+  if (showsFrame_ && std::equal(shownFrame_.begin(), shownFrame_.end(), frameBuffer)) {
+    return false;
+  }
+  std::copy(frameBuffer, frameBuffer + FRAME_BUFFER_SIZE, shownFrame_.begin());
+  showsFrame_ = true;
+  surface_.Present(frameBuffer);
+  MarkPainted();
+  return true;
+}
+
+void LcdImage::PlotPixel(int x, int y, uint32_t colour) {
+  showsFrame_ = false;
+  surface_.Plot(x, y, colour);
+  MarkPainted();
 }
 
 void LcdImage::MarkPainted() {

@@ -1,24 +1,37 @@
 // Image1, the on-screen LCD: shows its LcdSurface once something has been presented, and
-// nothing at all before (the panel beneath shows through).
+// nothing at all before (the panel beneath shows through). A frame that is already on the
+// screen is not drawn or repainted again, so an unchanging display costs no painting.
 #pragma once
 #include <QWidget>
+#include <array>
 
 #include "frontpanel/LcdSurface.h"
+#include "lcd/LcdGeometry.h"
 
 class LcdImage final : public QWidget {
  public:
   LcdImage(QWidget* parent, QColor ground, uint32_t unlit);
 
-  LcdSurface& Surface() { return surface_; }
+  const LcdSurface& Surface() const { return surface_; }
   const QImage& Image() const { return surface_.Image(); }
   // True once a frame or a pixel has been written.
   bool Painted() const { return painted_; }
-  void MarkPainted();
+
+  // Shows the frame buffer (912 bytes) at twice its size. Returns false, and marks nothing
+  // for repainting, when the picture already shows exactly that frame.
+  bool ShowFrame(const uint8_t* frameBuffer);
+  // One image pixel (positions outside the image are ignored).
+  void PlotPixel(int x, int y, uint32_t colour);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void MarkPainted();
+
   LcdSurface surface_;
   bool painted_ = false;
+  // The frame the picture shows; invalid once a pixel has been plotted on its own.
+  std::array<uint8_t, FRAME_BUFFER_SIZE> shownFrame_{};
+  bool showsFrame_ = false;
 };

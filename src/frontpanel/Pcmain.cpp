@@ -7,13 +7,16 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <algorithm>
 
+#include "frontpanel/ChannelSlider.h"
 #include "frontpanel/ClickArea.h"
 #include "frontpanel/DesktopColours.h"
 #include "frontpanel/FacePicture.h"
@@ -35,6 +38,9 @@ constexpr int CLIENT_HEIGHT = 404;
 constexpr int SLIDER_MAX = 4096;
 constexpr int SLIDER_START = 2048;
 constexpr int NUMBER_LABEL_HEIGHT = 13;
+// Arrows move a slider by one count; Page Up, Page Down and a wheel notch by 40 counts,
+// 0.1 g at the default calibration (400 counts a g).
+constexpr int SLIDER_PAGE = 40;
 
 // Button5 to Button9 are the orientation presets, in the order of their table.
 static_assert(ORIENTATION_PRESET_COUNT == 5, "one button per orientation preset");
@@ -92,12 +98,12 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
   return button;
 }
 
-QSlider* MakeSlider(QWidget* parent, const char* name, int left, int top) {
-  auto* slider = Place(new QSlider(Qt::Horizontal, parent), name, left, top, 161, 45);
+ChannelSlider* MakeSlider(QWidget* parent, const char* name, int left, int top) {
+  auto* slider = Place(new ChannelSlider(parent), name, left, top, 161, 45);
   slider->setRange(0, SLIDER_MAX);
   slider->setValue(SLIDER_START);
   slider->setSingleStep(1);
-  slider->setPageStep(2);
+  slider->setPageStep(SLIDER_PAGE);
   slider->setTickPosition(QSlider::NoTicks);
   return slider;
 }
@@ -203,6 +209,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   connect(Image3, &ClickArea::clicked, this, &TForm1::Image3Click);
   connect(Image5, &ClickArea::clicked, this, &TForm1::Image5Click);
   connect(Image6, &ClickArea::clicked, this, &TForm1::Image6Click);
+  // The wheel over the knob turns it: towards the user clockwise, one key a notch.
+  connect(Image5, &ClickArea::notched, this,
+          [this](bool towardsUser) { towardsUser ? Button4Click() : Button3Click(); });
+  BindKeys();
+  DescribeControls();
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -218,6 +229,63 @@ TForm1::~TForm1() {
   }
   if (Form1 == this) {
     Form1 = nullptr;
+  }
+}
+
+// The instrument's keys on the keyboard, anywhere in the window whatever has the focus.
+// None of these is a key that a control here uses (sliders take the plain arrows, Page Up
+// and Down, Home and End; buttons and check boxes take Space; Tab moves the focus; the
+// buttons are not default buttons, so Return is free). A held key repeats as presses.
+void TForm1::BindKeys() {
+  struct Binding {
+    QKeySequence Keys;
+    void (TForm1::*Handler)();
+  };
+  const Binding bindings[] = {
+      {QKeySequence(Qt::Key_F1), &TForm1::Image3Click},
+      {QKeySequence(Qt::Key_F2), &TForm1::Image6Click},
+      {QKeySequence(Qt::Key_Return), &TForm1::Image5Click},
+      // The keypad's Enter; a shortcut also matches it with the keypad modifier.
+      {QKeySequence(Qt::Key_Enter), &TForm1::Image5Click},
+      {QKeySequence(Qt::CTRL | Qt::Key_Right), &TForm1::Button4Click},
+      {QKeySequence(Qt::CTRL | Qt::Key_Left), &TForm1::Button3Click},
+  };
+  for (const Binding& binding : bindings) {
+    auto* shortcut = new QShortcut(binding.Keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(true);
+    connect(shortcut, &QShortcut::activated, this, binding.Handler);
+  }
+}
+
+// Tooltips naming each key control and its keyboard key; accessible names and descriptions
+// for the face's click areas, which have no caption of their own.
+void TForm1::DescribeControls() {
+  struct Description {
+    QWidget* Control;
+    const char* Name;
+    const char* ToolTip;
+    const char* Detail;
+  };
+  const Description descriptions[] = {
+      {Image3, "F1 key", "F1 key (keyboard: F1)",
+       "Presses the instrument's F1 key. Keyboard: F1."},
+      {Image5, "Knob",
+       "Knob: click to push (keyboard: Return)\n"
+       "Wheel to turn, towards you clockwise (keyboard: Ctrl+Right, Ctrl+Left)",
+       "Pushes the instrument's knob; the mouse wheel turns it, towards you clockwise. "
+       "Keyboard: Return or Enter pushes, Ctrl+Right turns clockwise, Ctrl+Left anticlockwise."},
+      {Image6, "F2 key", "F2 key (keyboard: F2)",
+       "Presses the instrument's F2 key. Keyboard: F2."},
+      {Button4, nullptr, "Turn the knob clockwise (keyboard: Ctrl+Right)", nullptr},
+      {Button3, nullptr, "Turn the knob anticlockwise (keyboard: Ctrl+Left)", nullptr},
+  };
+  for (const Description& description : descriptions) {
+    description.Control->setToolTip(QString::fromLatin1(description.ToolTip));
+    if (description.Name != nullptr) {
+      description.Control->setAccessibleName(QString::fromLatin1(description.Name));
+      description.Control->setAccessibleDescription(QString::fromLatin1(description.Detail));
+    }
   }
 }
 
@@ -237,7 +305,10 @@ void TForm1::Button1Click() {
   PowerOn();
 }
 
-void TForm1::Button2Click() { RequestPowerOff(); }
+void TForm1::Button2Click() {
+  RequestPowerOff();
+  depthAtOff_ = onDepth_;
+}
 void TForm1::Button3Click() { InjectKey(KEY_CCW); }
 void TForm1::Button4Click() { InjectKey(KEY_CW); }
 void TForm1::Button5Click() { ApplyPreset(0); }
@@ -284,12 +355,10 @@ bool TForm1::KeyFastTicked() const { return CheckBox3->isChecked(); }
 void TForm1::TickCalibrate() { CheckBox2->setChecked(true); }
 
 void TForm1::SetLcdVisible(bool visible) {
-  // Hiding and showing only mark the area for repainting; painting happens when events
-  // are processed, which the run loop does after the image is shown again with the whole
-  // new frame in it. So the hidden state is never on the screen.
-  if (Image1->isHidden() == visible) {
-    Image1->setVisible(visible);
-  }
+  // The run loop hides the image before it draws and shows it again before events are
+  // handled, so the hidden state must never reach the screen; applied only when events are
+  // next handled, a hide and show within one pass change and repaint nothing.
+  lcdVisible_ = visible;
 }
 
 uint32_t TForm1::UnlitColour() const { return Image1->Surface().Unlit(); }
@@ -298,8 +367,7 @@ void TForm1::PlotImagePixel(int x, int y, uint32_t colour) {
   if (closing_) {
     return;
   }
-  Image1->Surface().Plot(x, y, colour);
-  Image1->MarkPainted();
+  Image1->PlotPixel(x, y, colour);
 }
 
 void TForm1::PresentFrame(const uint8_t* frameBuffer) {
@@ -307,18 +375,31 @@ void TForm1::PresentFrame(const uint8_t* frameBuffer) {
     return;
   }
   ++presents_;
-  Image1->Surface().Present(frameBuffer);
-  Image1->MarkPainted();
-  if (pacing_) {
+  Image1->ShowFrame(frameBuffer);
+  if (PaceThisPresent()) {
+    ++pacedPresents_;
     const QScreen* shownOn = screen();
     pacer_.Wait(FramePacer::PeriodForRate(shownOn != nullptr ? shownOn->refreshRate() : 0.0));
   }
+}
+
+bool TForm1::PaceThisPresent() const {
+  if (!pacing_) {
+    return false;
+  }
+  // After OFF the splash on the screen finishes at its pace; the rest of the splashes that
+  // outer power-ons still owe go through at once, so the window is off within moments
+  // however many ONs were nested.
+  return State.PowerOffRequested == 0 || onDepth_ >= depthAtOff_;
 }
 
 void TForm1::SetLedColour(uint32_t colour) { Shape1->SetFill(QColor::fromRgb(colour)); }
 
 void TForm1::PumpEvents() {
   ++pumps_;
+  if (Image1->isHidden() == lcdVisible_) {
+    Image1->setVisible(lcdVisible_);
+  }
   QCoreApplication::processEvents();
 }
 

@@ -40,13 +40,13 @@ class TForm1 final : public QWidget, public Panel {
   QLabel* Label3;        // Z slider position
   QPushButton* Button1;  // ON
   QPushButton* Button2;  // OFF
-  QSlider* TrackBar1;    // channel Y
+  QSlider* TrackBar1;    // channel Y (a ChannelSlider)
   QStatusBar* StatusBar1;
   QFrame* Panel1;         // frames the LCD
   LcdImage* Image1;       // the LCD, inside Panel1
   QCheckBox* CheckBox2;   // "Calibrate"
   QCheckBox* CheckBox3;   // "KeyFast"
-  QSlider* TrackBar2;     // channel Z
+  QSlider* TrackBar2;     // channel Z (a ChannelSlider)
   QPushButton* Button3;   // anticlockwise
   QPushButton* Button4;   // clockwise
   QGroupBox* GroupBox1;   // orientation presets
@@ -95,6 +95,8 @@ class TForm1 final : public QWidget, public Panel {
   // Test-only switch: presenting waits for the screen's refresh unless pacing is off.
   void SetPacing(bool on) { pacing_ = on; }
   bool Pacing() const { return pacing_; }
+  // Presents that waited for the screen's refresh.
+  uint64_t PacedPresents() const { return pacedPresents_; }
 
   // The window is closing: the instrument has been told to stop, nothing more is
   // presented or paced, and ON no longer starts it.
@@ -110,13 +112,23 @@ class TForm1 final : public QWidget, public Panel {
  private:
   void ApplyPreset(int index);
   void ShowSliderPosition(QLabel* label, int position);
+  void BindKeys();
+  void DescribeControls();
+  bool PaceThisPresent() const;
 
   QString faceError_;
   FramePacer pacer_;
   bool pacing_ = true;
   bool closing_ = false;
   int onDepth_ = 0;
+  // The power-on on screen when OFF was last pressed: the ones outside it, which still owe
+  // the rest of their splashes, run them unpaced.
+  int depthAtOff_ = 0;
+  // The LCD's visibility as the instrument last set it; it reaches the screen when events
+  // are next handled, so a hide and show within one pass repaint nothing.
+  bool lcdVisible_ = true;
   uint64_t presents_ = 0;
+  uint64_t pacedPresents_ = 0;
   uint64_t pumps_ = 0;
 };
 

@@ -14,6 +14,16 @@
 
 static_assert(sizeof(MAKER_WEB_ADDRESS) - 1 == 17, "the web address spans columns 6 to 107");
 
+namespace {
+
+// Power-ons running now, each inside the event pump of the one before.
+int nesting = 0;
+// An ON arrived at the deepest nesting: the innermost power-on starts its splash again
+// (the ON has already restored the defaults) instead of a new one nesting deeper.
+bool restartInnermost = false;
+
+}  // namespace
+
 void LoadSettingsDefaults() {
   State.Contrast = 37;
   HookContrastChanged();
@@ -43,6 +53,11 @@ void SplashPass(int8_t& m, int8_t& g) {
   LcdTextSmallConst(85, 40, FIRMWARE_VERSION, 100);
   PresentLcd();
   PumpHostEvents();
+  if (restartInnermost) {
+    // The rest of this pass belongs to the splash just replaced; a key pressed after the
+    // ON stays pending for the first pass of the new splash, as it would for a nested one.
+    return;
+  }
   if (State.PendingKey == KEY_SELECT) {
     State.CalibrateMode = 1;
     AttachedPanel().TickCalibrate();
@@ -74,7 +89,11 @@ void RunLoopPass() {
   PumpHostEvents();
 }
 
-void PowerOn() {
+namespace {
+
+// The power-on up to its splash: the inputs, the maxima, the defaults, the main screen, no
+// key pending, no OFF.
+void PowerOnDefaults() {
   Panel& panel = AttachedPanel();
   State.AdcInputY = panel.SliderPositionY();
   State.AdcInputZ = panel.SliderPositionZ();
@@ -88,11 +107,18 @@ void PowerOn() {
   State.CalibrateMode = 0;
   State.PendingKey = KEY_NONE;
   State.PowerOffRequested = 0;
+}
 
+// The splash, the warm-up and the run loop until OFF. False when an ON at the deepest
+// nesting asked for the splash to start again.
+bool SplashWarmUpAndRun() {
   int8_t makerX = 114;
   int8_t modelX = -20;
   for (int pass = 0; pass < SPLASH_PASSES; ++pass) {
     SplashPass(makerX, modelX);
+    if (restartInnermost) {
+      return false;
+    }
   }
 
   for (int i = 0; i < WARM_UP_PASSES; ++i) {
@@ -102,5 +128,31 @@ void PowerOn() {
 
   while (State.PowerOffRequested == 0) {
     RunLoopPass();
+    if (restartInnermost) {
+      return false;
+    }
   }
+  return true;
 }
+
+}  // namespace
+
+void PowerOn() {
+  if (nesting >= MAX_NESTED_POWER_ONS) {
+    PowerOnDefaults();
+    restartInnermost = true;
+    return;
+  }
+  struct Nested {
+    Nested() { ++nesting; }
+    ~Nested() { --nesting; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+  } nested;
+  PowerOnDefaults();
+  do {
+    restartInnermost = false;
+  } while (!SplashWarmUpAndRun());
+}
+
+int PowerOnNesting() { return nesting; }

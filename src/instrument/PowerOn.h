@@ -9,8 +9,18 @@ constexpr int WARM_UP_PASSES = 10;
 constexpr char MAKER_WEB_ADDRESS[] = "kelvaneaero.co.uk";
 constexpr char FIRMWARE_VERSION[] = "1.06";
 
-// The ON button: returns only when the run loop ends (after OFF).
+// How deep power-ons nest. An ON while on runs a new power-on inside the event pump of the
+// running one, and one OFF ends them all; each level costs a few kilobytes of stack (Qt's
+// event delivery included), so past this depth an ON restores the defaults and restarts the
+// innermost power-on's splash in place instead of nesting deeper.
+constexpr int MAX_NESTED_POWER_ONS = 100;
+
+// The ON button: returns only when the run loop ends (after OFF). At the deepest nesting it
+// restores the defaults, has the innermost power-on play its splash again, and returns.
 void PowerOn();
+
+// Power-ons running now (0 while off).
+int PowerOnNesting();
 
 // Contrast 37, backlight on, G span 6, cycle limits +5.0 g and -5.0 g, English.
 void LoadSettingsDefaults();

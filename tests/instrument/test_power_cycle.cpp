@@ -1,6 +1,7 @@
 // Power-on order, the splash passes, OFF at every stage, nested ON, and what survives OFF.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -184,6 +185,72 @@ TEST_F(PowerCycleTest, FiftyNestedOnsEndWithOneOff) {
   EXPECT_EQ(nesting, 50);
   EXPECT_EQ(returned, 51) << "every power-on returned";
   EXPECT_EQ(State.PowerOffRequested, 1);
+}
+
+// The frames presented after an ON pressed at pump `depth`, with that many power-ons running
+// (the first called directly, one more nested at each pump before), the knob pressed in the
+// next pump and OFF once the new power-on has run a few passes.
+std::vector<ScriptedPanel::Frame> FramesAfterOnAtDepth(ScriptedPanel& panel, int depth, int& deepest) {
+  const uint64_t onPump = static_cast<uint64_t>(depth);
+  for (uint64_t pump = 1; pump <= onPump; ++pump) {
+    panel.At(pump, [](ScriptedPanel& p) { p.PressOn(); });
+  }
+  panel.KeyAt(onPump + 1, KEY_SELECT);
+  panel.OffAt(onPump + SPLASH_PASSES + 5);
+  panel.EveryPump([&](ScriptedPanel&) { deepest = std::max(deepest, PowerOnNesting()); });
+  PowerOn();
+  EXPECT_EQ(PowerOnNesting(), 0) << "every power-on returned";
+  const auto& frames = panel.Frames();
+  return std::vector<ScriptedPanel::Frame>(frames.begin() + static_cast<ptrdiff_t>(onPump),
+                                           frames.begin() + static_cast<ptrdiff_t>(onPump) + SPLASH_PASSES + 5);
+}
+
+TEST_F(PowerCycleTest, BeyondTheDeepestNestingAnOnRestartsTheInnermostPowerOn) {
+  // The same ON, once nesting a second power-on and once at the deepest nesting: the same
+  // defaults, the same splash (with CALIBRATE from the knob) and the same first passes.
+  int deepestNested = 0;
+  const auto nested = FramesAfterOnAtDepth(*panel, 1, deepestNested);
+  const int nestedOns = HookCalls[HookId::PowerOnFirst];
+  const int nestedLoops = HookCalls[HookId::RunLoopEnter];
+
+  State = InstrumentState{};
+  ResetHookCounters();
+  panel = std::make_unique<ScriptedPanel>();
+  panel->SetPumpLimit(100000);
+  int deepestRestarted = 0;
+  const auto restarted = FramesAfterOnAtDepth(*panel, MAX_NESTED_POWER_ONS, deepestRestarted);
+
+  EXPECT_EQ(deepestNested, 2);
+  EXPECT_EQ(deepestRestarted, MAX_NESTED_POWER_ONS);
+  EXPECT_EQ(nestedOns, 2);
+  EXPECT_EQ(HookCalls[HookId::PowerOnFirst], MAX_NESTED_POWER_ONS + 1) << "every ON restored the defaults";
+  EXPECT_EQ(nestedLoops, 2);
+  EXPECT_EQ(HookCalls[HookId::RunLoopEnter], MAX_NESTED_POWER_ONS) << "one run loop a power-on running";
+  ASSERT_EQ(nested.size(), restarted.size());
+  for (size_t i = 0; i < nested.size(); ++i) {
+    EXPECT_EQ(nested[i], restarted[i]) << "frame " << i + 1 << " after the ON";
+  }
+  EXPECT_EQ(State.CalibrateMode, 1);
+  EXPECT_TRUE(panel->Calibrate());
+}
+
+TEST_F(PowerCycleTest, ThousandsOfOnsNestNoDeeperThanTheBoundAndOneOffEndsThemAll) {
+  constexpr uint64_t ONS = 3000;
+  int deepest = 0;
+  panel->RecordFrames(false);
+  panel->EveryPump([&](ScriptedPanel& p) {
+    deepest = std::max(deepest, PowerOnNesting());
+    if (p.CurrentPump() <= ONS) {
+      p.PressOn();
+    }
+  });
+  panel->OffAt(ONS + 20);
+  PowerOn();
+  EXPECT_EQ(deepest, MAX_NESTED_POWER_ONS);
+  EXPECT_EQ(PowerOnNesting(), 0);
+  EXPECT_EQ(HookCalls[HookId::PowerOnFirst], static_cast<int>(ONS) + 1);
+  // The outer power-ons, each one pass into its splash, finish their splashes after OFF.
+  EXPECT_EQ(panel->Pumps(), ONS + 20 + 60 + (MAX_NESTED_POWER_ONS - 1) * (SPLASH_PASSES - 1));
 }
 
 TEST_F(PowerCycleTest, PowerCycleKeepsStatisticsAndRestoresDefaults) {

@@ -2,7 +2,9 @@
 #include "WindowFixture.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "frontpanel/DesktopColours.h"
@@ -65,8 +67,23 @@ int WindowTest::RunEventLoop(int timeoutMs) {
   return qApp->exec();
 }
 
+void WindowTest::PowerOnUntil(uint64_t offAt) {
+  script.Then([this, offAt] { return form->Pumps() >= offAt; },
+              [this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+  script.Start();
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+}
+
 void WindowTest::ClickAt(QPoint clientPoint) {
   QTest::mouseClick(form->windowHandle(), Qt::LeftButton, Qt::NoModifier, clientPoint);
+}
+
+void WindowTest::WheelAt(QPoint clientPoint, QPoint angleDelta, bool inverted) {
+  const QPointF global = form->mapToGlobal(QPointF(clientPoint));
+  QWheelEvent wheel(QPointF(clientPoint), global, QPoint(), angleDelta, Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, inverted);
+  // The window hands it to the control under the pointer, as it does a real wheel.
+  QCoreApplication::sendEvent(form->windowHandle(), &wheel);
 }
 
 QImage ExpectedLcdImage(const uint8_t* frameBuffer, QRgb unlit, QRgb ground) {

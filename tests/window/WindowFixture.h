@@ -49,9 +49,15 @@ class WindowTest : public ::testing::Test {
   // Runs the application's event loop until the window closes; fails and closes the window
   // when that takes longer than timeoutMs. Returns exec()'s status.
   int RunEventLoop(int timeoutMs = 10000);
+  // Clicks ON and lets the power-on run, the script playing, until OFF is clicked at pump
+  // offAt (after the script's own steps).
+  void PowerOnUntil(uint64_t offAt);
   // A left click at a point of the window, delivered as the window system would, to
   // whichever control lies there.
   void ClickAt(QPoint clientPoint);
+  // A wheel turn at a point of the window, delivered to whichever control lies there.
+  // angleDelta in eighths of a degree (120 a notch; positive y: away from the user).
+  void WheelAt(QPoint clientPoint, QPoint angleDelta, bool inverted = false);
 
   std::unique_ptr<TForm1> form;
   WindowScript script;

@@ -19,16 +19,7 @@
 
 namespace {
 
-class InputsTest : public WindowTest {
- protected:
-  // Clicks ON and lets the power-on run until OFF, pressed at pump offAt.
-  void PowerOnUntil(uint64_t offAt) {
-    script.Then([this, offAt] { return form->Pumps() >= offAt; },
-                [this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
-    script.Start();
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-  }
-};
+class InputsTest : public WindowTest {};
 
 struct PresetRow {
   const char* Button;

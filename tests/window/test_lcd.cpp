@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <array>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "WindowFixture.h"
 #include "frontpanel/DesktopColours.h"
 #include "frontpanel/LcdImage.h"
+#include "frontpanel/LedShape.h"
 #include "instrument/Hardware.h"
 #include "instrument/InstrumentState.h"
 
@@ -150,6 +152,104 @@ TEST_F(LcdTest, HiddenLcdIsNeverPaintedBetweenHideAndShow) {
   EXPECT_GT(watch.LcdPaints, 30);
   EXPECT_EQ(watch.PaintsWhileHidden, 0);
   EXPECT_EQ(hiddenAtPump, 0) << "events are handled only with the LCD shown";
+}
+
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  int Paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++Paints;
+    }
+    return false;
+  }
+};
+
+TEST_F(LcdTest, OnlyAChangedFrameIsRepainted) {
+  ShowWindow();
+  PaintCount lcd(form->Image1);
+  PaintCount panel(form->Panel1);
+  Frame changed = Mixed();
+  changed[500] ^= 0x10;
+  struct Row {
+    const char* Name;
+    Frame Pixels;
+    bool Repainted;
+  };
+  const Row rows[] = {
+      {"the first frame", Mixed(), true},
+      {"the same frame again", Mixed(), false},
+      {"one pixel changed", changed, true},
+      {"the pixel back", Mixed(), true},
+      {"unchanged once more", Mixed(), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const int lcdBefore = lcd.Paints;
+    const int panelBefore = panel.Paints;
+    // As a run-loop pass presents: hidden while drawn, shown, then events handled.
+    std::memcpy(State.FrameBuffer, row.Pixels.data(), FRAME_BUFFER_SIZE);
+    form->SetLcdVisible(false);
+    PresentLcd();
+    form->SetLcdVisible(true);
+    form->PumpEvents();
+    EXPECT_EQ(lcd.Paints > lcdBefore, row.Repainted);
+    if (!row.Repainted) {
+      EXPECT_EQ(panel.Paints, panelBefore) << "hiding and showing within a pass paint nothing";
+    }
+    EXPECT_EQ(form->Image1->Image(), ExpectedLcdImage(row.Pixels.data(), Unlit(), Ground()));
+  }
+  // A pixel plotted on its own makes even the same frame a change.
+  form->PlotImagePixel(0, 0, 0x123456);
+  std::memcpy(State.FrameBuffer, Mixed().data(), FRAME_BUFFER_SIZE);
+  PresentLcd();
+  EXPECT_EQ(form->Image1->Image(), ExpectedLcdImage(Mixed().data(), Unlit(), Ground()));
+}
+
+TEST_F(LcdTest, AnUnchangingMainDisplayPaintsNothingAMovingOneEveryPass) {
+  ShowWindow();
+  PaintCount lcd(form->Image1);
+  PaintCount panel(form->Panel1);
+  PaintCount led(form->Shape1);
+  struct Span {
+    uint64_t Presents = 0;
+    int Lcd = 0, Panel = 0, Led = 0;
+  };
+  Span still, moving;
+  const auto mark = [&](Span& span) {
+    span = {form->Presents(), lcd.Paints, panel.Paints, led.Paints};
+  };
+  const auto since = [&](Span& span) {
+    span = {form->Presents() - span.Presents, lcd.Paints - span.Lcd, panel.Paints - span.Panel,
+            led.Paints - span.Led};
+  };
+  // The steady main display (sliders at rest, the average settled), then the Z slider moved
+  // a page every pass.
+  script.Then([&] { return form->Pumps() >= RunPass(20); }, [&] { mark(still); });
+  script.Then([&] { return form->Pumps() >= RunPass(50); },
+              [&] {
+                since(still);
+                mark(moving);
+              });
+  script.Every([&] {
+    if (form->Pumps() > RunPass(50) && form->Pumps() <= RunPass(70)) {
+      QTest::keyClick(form->TrackBar2, Qt::Key_PageDown);
+    }
+  });
+  script.Then([&] { return form->Pumps() >= RunPass(80); }, [&] { since(moving); });
+  PowerOnUntil(RunPass(81));
+
+  EXPECT_EQ(still.Presents, 30u) << "one present a pass, changed or not";
+  EXPECT_EQ(still.Lcd, 0);
+  EXPECT_EQ(still.Panel, 0);
+  EXPECT_EQ(still.Led, 0) << "the LED stays dark red";
+  EXPECT_EQ(moving.Presents, 30u);
+  EXPECT_GE(moving.Lcd, 20) << "a moving picture is repainted as it changes";
+  EXPECT_EQ(form->Shape1->Fill(), QColor(128, 0, 0));
 }
 
 }  // namespace
