@@ -3,7 +3,7 @@ RELEASE_DIR  := build/release
 SANITIZE_DIR := build/sanitize
 CMAKE_GEN    := -G Ninja
 
-.PHONY: all release-config deps run test bench soak-long gallery clean
+.PHONY: all release-config deps run test bench soak-long gallery guide clean
 
 # The default target builds the Release simulator and the scenario runner.
 all: release-config
@@ -38,6 +38,12 @@ gallery: release-config
 	@cmake --build $(RELEASE_DIR) --target tq4gallery
 	@mkdir -p docs/images
 	QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/tq4gallery docs/images
+
+# The pictures of the user's guide: every docs/guide/*.scn played by the release runner, which
+# checks its expectations and writes its pictures under docs/guide/images/.
+guide: release-config
+	@cmake --build $(RELEASE_DIR) --target tq4-scenario
+	@for scenario in docs/guide/*.scn; do $(RELEASE_DIR)/tq4-scenario $$scenario || exit 1; done
 
 clean:
 	rm -rf build
