@@ -1,82 +1,14 @@
-// Reading and playing scenarios.
-#include "scenario/Scenario.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
+// Reading scenarios: every line checked, frame files read, before anything runs.
 #include <ostream>
-#include <sstream>
 
-#include "instrument/Panel.h"
-#include "instrument/PowerOn.h"
 #include "instrument/Presets.h"
 #include "lcd/LcdGeometry.h"
+#include "scenario/Scenario.h"
+#include "scenario/TextKit.h"
 #include "scripted/FrameText.h"
-#include "scripted/ScriptedPanel.h"
 #include "screens/Keys.h"
 
 namespace {
-
-// ---------------------------------------------------------------------------------------
-// Reading.
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-bool SameWord(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  // A final newline does not start another line.
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
-}
-
-std::string Trim(std::string_view text) {
-  size_t first = 0;
-  while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-  size_t last = text.size();
-  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
-  return std::string(text.substr(first, last - first));
-}
-
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::istringstream in{std::string(text)};
-  std::string word;
-  while (in >> word) words.push_back(word);
-  return words;
-}
-
-// A whole-word integer: decimal with an optional sign, or hexadecimal after 0x.
-bool ParseInteger(const std::string& word, int64_t* value) {
-  if (word.empty()) return false;
-  const char* begin = word.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
-  const long long parsed = std::strtoll(begin, &end, hex ? 16 : 10);
-  if (errno != 0 || end != begin + word.size()) return false;
-  if (!hex && !(std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-' || word[0] == '+')) {
-    return false;
-  }
-  *value = parsed;
-  return true;
-}
 
 struct KeyName {
   const char* Name;
@@ -133,21 +65,6 @@ std::string CheckFrameLine(const std::string& line) {
     }
   }
   return "";
-}
-
-bool ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return false;
-  *text = content.str();
-  return true;
-}
-
-std::string JoinPath(const std::string& baseDir, const std::string& path) {
-  if (path.empty() || path[0] == '/' || baseDir.empty()) return path;
-  return baseDir.back() == '/' ? baseDir + path : baseDir + "/" + path;
 }
 
 class Reader {
@@ -341,7 +258,7 @@ class Reader {
   bool ReadGolden(ScenarioStep& step, const std::string& name) {
     const std::string path = JoinPath(baseDir_, name);
     std::string text;
-    if (!ReadFile(path, &text)) {
+    if (!ReadWholeFile(path, &text)) {
       Error(step.Line, "cannot read the frame file '" + path + "'");
       return false;
     }
@@ -386,204 +303,6 @@ class Reader {
   std::vector<ScenarioError>& errors_;
 };
 
-// ---------------------------------------------------------------------------------------
-// Playing.
-
-// What the window's LCD image shows, read back from its 2 x 2 blocks.
-std::string ShownFrame(const ScriptedPanel& panel) {
-  std::string text;
-  text.reserve((LCD_WIDTH + 1) * LCD_HEIGHT);
-  for (int y = 0; y < LCD_HEIGHT; ++y) {
-    for (int x = 0; x < LCD_WIDTH; ++x) {
-      text += panel.ImagePixel(2 * x, 2 * y) == COLOUR_LCD_LIT ? FRAME_TEXT_LIT : FRAME_TEXT_UNLIT;
-    }
-    text += '\n';
-  }
-  return text;
-}
-
-class Player {
- public:
-  Player(const Scenario& scenario, std::ostream& out) : scenario_(scenario), out_(out) {}
-
-  ScenarioOutcome Run() {
-    // Every wait, every splash that can still be running at the end, and some slack: a
-    // sound scenario never reaches this, and nothing can make it run longer.
-    pumpLimit_ = scenario_.TotalWait + static_cast<uint64_t>(SPLASH_PASSES) * (scenario_.PowerOns + 1) + 16;
-    panel_.RecordFrames(false);
-    panel_.SetPumpLimit(pumpLimit_);
-    panel_.EveryPump([this](ScriptedPanel&) { OnPump(); });
-
-    const std::vector<ScenarioStep>& steps = scenario_.Steps;
-    // While off, steps run here; ON hands them to the pumps of the running instrument.
-    while (!stopped_ && next_ < steps.size()) {
-      const ScenarioStep& step = steps[next_++];
-      if (step.Kind == StepKind::Wait) {
-        Stop(ScenarioStatus::Error, step, "the instrument is off, so no pass can go by");
-      } else if (step.Kind == StepKind::ButtonOn) {
-        panel_.PressOn();
-        if (waiting_ && waitStep_ != nullptr && !stopped_) {
-          Stop(ScenarioStatus::Error, *waitStep_,
-               "the instrument was switched off before this wait was over");
-        }
-        waiting_ = false;
-      } else {
-        Perform(step);
-      }
-    }
-    outcome_.Pumps = panel_.Pumps();
-    return outcome_;
-  }
-
- private:
-  // Runs in every pump of every power-on, after the pass has presented its frame.
-  void OnPump() {
-    if (stopped_ || next_ >= scenario_.Steps.size()) {
-      panel_.PressOff();
-      return;
-    }
-    if (panel_.Pumps() >= pumpLimit_) {
-      Stop(ScenarioStatus::Error, waiting_ && waitStep_ != nullptr ? *waitStep_ : scenario_.Steps[next_],
-           "the pump limit was reached");
-      panel_.PressOff();
-      return;
-    }
-    if (waiting_ && panel_.Pumps() < resumeAt_) return;
-    waiting_ = false;
-    while (!stopped_ && next_ < scenario_.Steps.size()) {
-      const ScenarioStep& step = scenario_.Steps[next_++];
-      if (step.Kind == StepKind::Wait) {
-        waiting_ = true;
-        waitStep_ = &step;
-        resumeAt_ = panel_.Pumps() + static_cast<uint64_t>(step.Value);
-        return;
-      }
-      if (step.Kind == StepKind::ButtonOn) {
-        // A nested power-on: the steps that follow play in its pumps.
-        panel_.PressOn();
-        return;
-      }
-      if (step.Kind == StepKind::ButtonOff) {
-        // The steps that follow wait until the instrument has reacted: off, or the next
-        // pump of a splash that goes on.
-        panel_.PressOff();
-        waiting_ = true;
-        waitStep_ = nullptr;
-        resumeAt_ = panel_.Pumps() + 1;
-        return;
-      }
-      Perform(step);
-    }
-    panel_.PressOff();
-  }
-
-  void Stop(ScenarioStatus status, const ScenarioStep& step, const std::string& message) {
-    stopped_ = true;
-    outcome_.Status = status;
-    outcome_.Line = step.Line;
-    outcome_.Message = scenario_.Name + ":" + std::to_string(step.Line) + ": " + step.Source + ": " + message +
-                       " (pump " + std::to_string(panel_.Pumps()) + ")";
-    panel_.PressOff();
-  }
-
-  void Held() { ++outcome_.Expectations; }
-
-  void Perform(const ScenarioStep& step) {
-    switch (step.Kind) {
-      case StepKind::SliderY:
-        panel_.SetSliderY(static_cast<int32_t>(step.Value));
-        break;
-      case StepKind::SliderZ:
-        panel_.SetSliderZ(static_cast<int32_t>(step.Value));
-        break;
-      case StepKind::Preset:
-        panel_.SetSliderY(ORIENTATION_PRESETS[step.Value].SliderY);
-        panel_.SetSliderZ(ORIENTATION_PRESETS[step.Value].SliderZ);
-        break;
-      case StepKind::Key:
-        panel_.PressKey(static_cast<uint8_t>(step.Value));
-        break;
-      case StepKind::ButtonOff:
-        panel_.PressOff();
-        break;
-      case StepKind::Calibrate1G:
-        panel_.PressCalibrate1G();
-        break;
-      case StepKind::Calibrate0G:
-        panel_.PressCalibrate0G();
-        break;
-      case StepKind::TickCalibrate:
-        panel_.SetCalibrate(step.Value != 0);
-        break;
-      case StepKind::TickKeyFast:
-        panel_.SetKeyFast(step.Value != 0);
-        break;
-      case StepKind::ExpectField: {
-        const int64_t actual = step.Field->Read(panel_);
-        if (actual == step.Value) {
-          Held();
-        } else {
-          Stop(ScenarioStatus::Failed, step,
-               std::string(step.Field->Name) + " is " + std::to_string(actual) + ", not " +
-                   std::to_string(step.Value));
-        }
-        break;
-      }
-      case StepKind::ExpectScreen:
-      case StepKind::ExpectReturnScreen: {
-        const bool current = step.Kind == StepKind::ExpectScreen;
-        const ScreenHandler actual = current ? State.CurrentScreen : State.ReturnScreen;
-        if (actual == step.Screen) {
-          Held();
-        } else {
-          Stop(ScenarioStatus::Failed, step,
-               std::string(current ? "CurrentScreen" : "ReturnScreen") + " is " + NameOfScreen(actual) +
-                   ", not " + NameOfScreen(step.Screen));
-        }
-        break;
-      }
-      case StepKind::ExpectLcd: {
-        const std::string shown = ShownFrame(panel_);
-        if (shown == step.Frame) {
-          Held();
-        } else {
-          Stop(ScenarioStatus::Failed, step,
-               "the LCD differs from the " + step.FrameSource + " (rows marked >>)\n" +
-                   FrameDiff(step.Frame, shown));
-        }
-        break;
-      }
-      case StepKind::PrintLcd:
-        out_ << scenario_.Name << ":" << step.Line << ": LCD at pump " << panel_.Pumps() << "\n"
-             << ShownFrame(panel_);
-        break;
-      case StepKind::PrintScreen:
-        out_ << scenario_.Name << ":" << step.Line << ": CurrentScreen " << NameOfScreen(State.CurrentScreen)
-             << ", ReturnScreen " << NameOfScreen(State.ReturnScreen) << " (pump " << panel_.Pumps()
-             << ")\n";
-        break;
-      case StepKind::PrintField:
-        out_ << scenario_.Name << ":" << step.Line << ": " << step.Field->Name << " " << step.Field->Read(panel_)
-             << " (pump " << panel_.Pumps() << ")\n";
-        break;
-      case StepKind::ButtonOn:
-      case StepKind::Wait:
-        break;  // handled by the callers: they change where the following steps run
-    }
-  }
-
-  const Scenario& scenario_;
-  std::ostream& out_;
-  ScriptedPanel panel_;
-  uint64_t pumpLimit_ = 0;
-  size_t next_ = 0;
-  bool waiting_ = false;
-  const ScenarioStep* waitStep_ = nullptr;
-  uint64_t resumeAt_ = 0;
-  bool stopped_ = false;
-  ScenarioOutcome outcome_;
-};
-
 }  // namespace
 
 bool ParseScenario(std::string_view text, const std::string& baseDir, Scenario& scenario,
@@ -600,17 +319,10 @@ bool ParseScenario(std::string_view text, const std::string& baseDir, Scenario& 
 bool LoadScenarioFile(const std::string& path, Scenario& scenario, std::vector<ScenarioError>& errors) {
   std::string text;
   scenario.Name = path;
-  if (!ReadFile(path, &text)) {
+  if (!ReadWholeFile(path, &text)) {
     errors.push_back({0, "cannot read the scenario file '" + path + "'"});
     return false;
   }
-  const size_t slash = path.find_last_of('/');
-  const std::string baseDir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  return ParseScenario(text, baseDir, scenario, errors);
+  return ParseScenario(text, FolderOf(path), scenario, errors);
 }
 
-ScenarioOutcome RunScenario(const Scenario& scenario, std::ostream& out) {
-  State = InstrumentState{};
-  Player player(scenario, out);
-  return player.Run();
-}
