@@ -1,8 +1,12 @@
 // Reading scenarios: every line checked, frame files read, before anything runs.
+#include <filesystem>
+#include <fstream>
+#include <istream>
 #include <ostream>
 
 #include "instrument/Presets.h"
 #include "lcd/LcdGeometry.h"
+#include "scenario/Profile.h"
 #include "scenario/Scenario.h"
 #include "scenario/TextKit.h"
 #include "scripted/FrameText.h"
@@ -159,7 +163,10 @@ class Reader {
       const std::string button = Lower(w[1]);
       if (button == "on") {
         step.Kind = StepKind::ButtonOn;
-        ++scenario_.PowerOns;
+        if (++scenario_.PowerOns > SCENARIO_MAX_POWER_ONS) {
+          return Error(line, "a scenario presses ON at most " + std::to_string(SCENARIO_MAX_POWER_ONS) + " times");
+        }
+        poweredOn_ = true;
       } else if (button == "off") {
         step.Kind = StepKind::ButtonOff;
       } else if (button == "calibrate1g") {
@@ -189,6 +196,33 @@ class Reader {
       step.Kind = StepKind::Wait;
       step.Value = passes;
       scenario_.TotalWait += static_cast<uint64_t>(passes);
+    } else if (verb == "play") {
+      if (!need(1, "play <profile file>")) return;
+      if (!ReadProfile(step, w[1])) return;
+    } else if (verb == "snapshot") {
+      if (!need(1, "snapshot <file.png>")) return;
+      if (!HasExtension(w[1], ".png")) return Error(line, "a snapshot is a PNG file: its name ends in .png");
+      if (!poweredOn_) {
+        return Error(line, "nothing is on the LCD before the first 'button on', so there is nothing to snapshot");
+      }
+      step.Kind = StepKind::Snapshot;
+      step.Path = JoinPath(baseDir_, w[1]);
+    } else if (verb == "record") {
+      if (!need(1, "record <file.gif> | record stop")) return;
+      if (SameWord(w[1], "stop")) {
+        if (recordingLine_ == 0) return Error(line, "'record stop' without a recording started by 'record <file.gif>'");
+        recordingLine_ = 0;
+        step.Kind = StepKind::RecordStop;
+      } else {
+        if (!HasExtension(w[1], ".gif")) return Error(line, "a recording is a GIF file: its name ends in .gif");
+        if (recordingLine_ != 0) {
+          return Error(line, "the recording started on line " + std::to_string(recordingLine_) +
+                                 " is still open: 'record stop' first");
+        }
+        recordingLine_ = line;
+        step.Kind = StepKind::RecordStart;
+        step.Path = JoinPath(baseDir_, w[1]);
+      }
     } else if (verb == "expect") {
       if (!ReadExpect(step, w)) return;
     } else if (verb == "print") {
@@ -204,7 +238,7 @@ class Reader {
       }
     } else {
       return Error(line, "unknown step '" + w[0] +
-                             "' (slider, preset, key, keys, button, tick, wait, expect, print)");
+                             "' (slider, preset, key, keys, button, tick, wait, play, expect, print, snapshot, record)");
     }
     scenario_.Steps.push_back(std::move(step));
   }
@@ -257,9 +291,23 @@ class Reader {
 
   bool ReadGolden(ScenarioStep& step, const std::string& name) {
     const std::string path = JoinPath(baseDir_, name);
-    std::string text;
-    if (!ReadWholeFile(path, &text)) {
+    std::unique_ptr<std::istream> in = scenario_.Open(path);
+    if (!in) {
       Error(step.Line, "cannot read the frame file '" + path + "'");
+      return false;
+    }
+    // A frame picture is 64 lines of 114 characters; a much larger file is not one, and is
+    // not read whole.
+    std::string text(FRAME_FILE_MAX + 1, '\0');
+    in->read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in->bad()) {
+      Error(step.Line, "cannot read the frame file '" + path + "'");
+      return false;
+    }
+    text.resize(static_cast<size_t>(in->gcount()));
+    if (text.size() > FRAME_FILE_MAX) {
+      Error(step.Line, "the frame file '" + path + "' is not a frame picture: it is larger than " +
+                           std::to_string(FRAME_FILE_MAX) + " bytes");
       return false;
     }
     uint8_t frame[FRAME_BUFFER_SIZE];
@@ -270,6 +318,29 @@ class Reader {
     }
     step.Frame = FrameToText(frame);
     step.FrameSource = name;
+    return true;
+  }
+
+  // Reads the whole profile once, row by row, so that a broken row rejects the scenario
+  // before anything runs; it is read again, the same way, while it plays.
+  bool ReadProfile(ScenarioStep& step, const std::string& name) {
+    const std::string path = JoinPath(baseDir_, name);
+    std::unique_ptr<std::istream> in = scenario_.Open(path);
+    if (!in) {
+      Error(step.Line, "cannot read the profile '" + path + "'");
+      return false;
+    }
+    uint64_t rows = 0;
+    uint64_t line = 0;
+    std::string problem;
+    if (!CheckProfile(*in, SCENARIO_MAX_TOTAL_WAIT, &rows, &line, &problem)) {
+      Error(step.Line, path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + problem);
+      return false;
+    }
+    step.Kind = StepKind::Play;
+    step.Path = path;
+    step.Value = static_cast<int64_t>(rows);
+    scenario_.TotalWait += rows;
     return true;
   }
 
@@ -296,8 +367,18 @@ class Reader {
     return sound;
   }
 
+  static bool HasExtension(const std::string& name, const char* extension) {
+    const std::string lower = Lower(name);
+    const std::string ending(extension);
+    return lower.size() > ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+  }
+
+  static constexpr size_t FRAME_FILE_MAX = 64 * 1024;
+
   std::vector<std::string> lines_;
   size_t next_ = 0;
+  bool poweredOn_ = false;  // a "button on" came before this step
+  int recordingLine_ = 0;   // the line of the "record" step whose recording is open
   std::string baseDir_;
   Scenario& scenario_;
   std::vector<ScenarioError>& errors_;
@@ -310,17 +391,35 @@ bool ParseScenario(std::string_view text, const std::string& baseDir, Scenario& 
   const size_t before = errors.size();
   Reader(text, baseDir, scenario, errors).ReadAll();
   if (scenario.TotalWait > SCENARIO_MAX_TOTAL_WAIT) {
-    errors.push_back({0, "the waits add up to " + std::to_string(scenario.TotalWait) + " passes, more than " +
+    errors.push_back({0, "the waits and profile rows add up to " + std::to_string(scenario.TotalWait) + " passes, more than " +
                              std::to_string(SCENARIO_MAX_TOTAL_WAIT)});
   }
   return errors.size() == before;
 }
 
+std::unique_ptr<std::istream> OpenScenarioFileFromDisk(const std::string& path) {
+  // Only plain files: a folder, a pipe or a device could not be read, or never end.
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(path, code)) return nullptr;
+  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*in) return nullptr;
+  return in;
+}
+
 bool LoadScenarioFile(const std::string& path, Scenario& scenario, std::vector<ScenarioError>& errors) {
-  std::string text;
   scenario.Name = path;
-  if (!ReadWholeFile(path, &text)) {
+  std::unique_ptr<std::istream> in = OpenScenarioFileFromDisk(path);
+  if (!in) {
     errors.push_back({0, "cannot read the scenario file '" + path + "'"});
+    return false;
+  }
+  std::string text(SCENARIO_FILE_MAX + 1, '\0');
+  in->read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in->gcount()));
+  if (in->bad() || text.size() > SCENARIO_FILE_MAX) {
+    errors.push_back({0, in->bad() ? "cannot read the scenario file '" + path + "'"
+                                   : "the scenario file '" + path + "' is larger than " +
+                                         std::to_string(SCENARIO_FILE_MAX) + " bytes"});
     return false;
   }
   return ParseScenario(text, FolderOf(path), scenario, errors);

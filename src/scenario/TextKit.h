@@ -22,6 +22,3 @@ std::string JoinPath(const std::string& baseDir, const std::string& path);
 std::string FolderOf(const std::string& path);
 // A file's name without its folder and its last extension: "a/b/flow.scn" gives "flow".
 std::string StemOf(const std::string& path);
-
-// The whole content of a file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* text);
