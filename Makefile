@@ -1,9 +1,11 @@
 # Entry points: `make run` starts the simulator, `make test` runs every test under the sanitizers.
 RELEASE_DIR  := build/release
 SANITIZE_DIR := build/sanitize
+FUZZ_DIR     := build/fuzz
+FUZZ_SECONDS ?= 120
 CMAKE_GEN    := -G Ninja
 
-.PHONY: all release-config deps run test bench soak-long gallery guide clean
+.PHONY: all release-config deps run test bench soak-long gallery guide fuzz flows clean
 
 # The default target builds the Release simulator and the scenario runner.
 all: release-config
@@ -44,6 +46,22 @@ gallery: release-config
 guide: release-config
 	@cmake --build $(RELEASE_DIR) --target tq4-scenario
 	@for scenario in docs/guide/*.scn; do $(RELEASE_DIR)/tq4-scenario $$scenario || exit 1; done
+
+# Fuzzes the readers of scenarios, frame pictures and profiles with libFuzzer for FUZZ_SECONDS
+# (clang, AddressSanitizer and UndefinedBehaviorSanitizer). New inputs go to build/fuzz/corpus;
+# the seed corpus tests/fuzz/corpus is replayed by make test.
+fuzz:
+	@scripts/install-deps clang libclang-rt-14-dev
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ4_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) --target tq4fuzz
+	@mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/crashes
+	$(FUZZ_DIR)/tq4fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  -artifact_prefix=$(FUZZ_DIR)/crashes/ $(FUZZ_DIR)/corpus tests/fuzz/corpus
+
+# The animations of docs/images, recorded by the scenario runner from docs/flows/*.scn.
+flows: all
+	@for f in docs/flows/*.scn; do \
+	  $(RELEASE_DIR)/tq4-scenario --record docs/images/flow-$$(basename $$f .scn).gif $$f || exit 1; done
 
 clean:
 	rm -rf build
