@@ -45,7 +45,7 @@ gallery: release-config
 # checks its expectations and writes its pictures under docs/guide/images/.
 guide: release-config
 	@cmake --build $(RELEASE_DIR) --target tq4-scenario
-	@for scenario in docs/guide/*.scn; do $(RELEASE_DIR)/tq4-scenario $$scenario || exit 1; done
+	$(RELEASE_DIR)/tq4-scenario docs/guide/*.scn
 
 # Fuzzes the readers of scenarios, frame pictures and profiles with libFuzzer for FUZZ_SECONDS
 # (clang, AddressSanitizer and UndefinedBehaviorSanitizer). New inputs go to build/fuzz/corpus;
