@@ -329,7 +329,9 @@ class Reader {
     uint64_t line = 0;
     std::string problem;
     if (!CheckProfile(*in, SCENARIO_MAX_TOTAL_WAIT, &rows, &line, &problem)) {
-      Error(step.Line, path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + problem);
+      std::string where = path;
+      if (line > 0) where += ':' + std::to_string(line);
+      Error(step.Line, where + ": " + problem);
       return false;
     }
     step.Kind = StepKind::Play;
