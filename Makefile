@@ -59,7 +59,8 @@ fuzz:
 	  -artifact_prefix=$(FUZZ_DIR)/crashes/ $(FUZZ_DIR)/corpus tests/fuzz/corpus
 
 # The animations of docs/images, recorded by the scenario runner from docs/flows/*.scn.
-flows: all
+flows: release-config
+	@cmake --build $(RELEASE_DIR) --target tq4-scenario
 	@for f in docs/flows/*.scn; do \
 	  $(RELEASE_DIR)/tq4-scenario --record docs/images/flow-$$(basename $$f .scn).gif $$f || exit 1; done
 

@@ -298,16 +298,11 @@ class Reader {
     }
     // A frame picture is 64 lines of 114 characters; a much larger file is not one, and is
     // not read whole.
-    std::string text(FRAME_FILE_MAX + 1, '\0');
-    in->read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in->bad()) {
-      Error(step.Line, "cannot read the frame file '" + path + "'");
-      return false;
-    }
-    text.resize(static_cast<size_t>(in->gcount()));
-    if (text.size() > FRAME_FILE_MAX) {
-      Error(step.Line, "the frame file '" + path + "' is not a frame picture: it is larger than " +
-                           std::to_string(FRAME_FILE_MAX) + " bytes");
+    std::string text;
+    if (!ReadAtMost(*in, FRAME_FILE_MAX, &text)) {
+      Error(step.Line, in->bad() ? "cannot read the frame file '" + path + "'"
+                                 : "the frame file '" + path + "' is not a frame picture: it is larger than " +
+                                       std::to_string(FRAME_FILE_MAX) + " bytes");
       return false;
     }
     uint8_t frame[FRAME_BUFFER_SIZE];
@@ -334,7 +329,9 @@ class Reader {
     uint64_t line = 0;
     std::string problem;
     if (!CheckProfile(*in, SCENARIO_MAX_TOTAL_WAIT, &rows, &line, &problem)) {
-      Error(step.Line, path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + problem);
+      std::string where = path;
+      if (line > 0) where += ':' + std::to_string(line);
+      Error(step.Line, where + ": " + problem);
       return false;
     }
     step.Kind = StepKind::Play;
@@ -413,10 +410,8 @@ bool LoadScenarioFile(const std::string& path, Scenario& scenario, std::vector<S
     errors.push_back({0, "cannot read the scenario file '" + path + "'"});
     return false;
   }
-  std::string text(SCENARIO_FILE_MAX + 1, '\0');
-  in->read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in->gcount()));
-  if (in->bad() || text.size() > SCENARIO_FILE_MAX) {
+  std::string text;
+  if (!ReadAtMost(*in, SCENARIO_FILE_MAX, &text)) {
     errors.push_back({0, in->bad() ? "cannot read the scenario file '" + path + "'"
                                    : "the scenario file '" + path + "' is larger than " +
                                          std::to_string(SCENARIO_FILE_MAX) + " bytes"});

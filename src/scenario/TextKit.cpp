@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <istream>
 #include <sstream>
 
 std::string Lower(std::string_view text) {
@@ -12,7 +13,24 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-bool SameWord(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
+bool SameWord(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+bool ReadAtMost(std::istream& in, size_t limit, std::string* text) {
+  text->clear();
+  char chunk[4096];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    text->append(chunk, static_cast<size_t>(in.gcount()));
+    if (text->size() > limit) return false;
+  }
+  return !in.bad();
+}
 
 std::string Trim(std::string_view text) {
   size_t first = 0;

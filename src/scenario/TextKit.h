@@ -2,6 +2,7 @@
 // case-blind comparison, whole-number parsing and paths beside a scenario file.
 #pragma once
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 // A whole-word integer: decimal with an optional sign, or hexadecimal after 0x.
 bool ParseInteger(const std::string& word, int64_t* value);
+
+// Reads the whole stream into text unless it holds more than limit bytes or cannot be read.
+bool ReadAtMost(std::istream& in, size_t limit, std::string* text);
 
 // path as seen from baseDir: absolute paths and an empty baseDir leave it alone.
 std::string JoinPath(const std::string& baseDir, const std::string& path);
