@@ -2,9 +2,11 @@
 # `make test` runs every test under the sanitizers.
 RELEASE_DIR  := build/release
 SANITIZE_DIR := build/sanitize
+FUZZ_DIR     := build/fuzz
+FUZZ_SECONDS ?= 120
 CMAKE_GEN    := -G Ninja
 
-.PHONY: all release-config deps run test bench soak-long gallery package clean
+.PHONY: all release-config deps run test bench soak-long gallery package guide fuzz flows clean
 
 # The default target builds the Release simulator and the scenario runner.
 all: release-config
@@ -48,6 +50,29 @@ package: DEPS_EXTRA = dpkg-dev file
 package: release-config
 	@cmake --build $(RELEASE_DIR) --target tq4sim
 	@cd $(RELEASE_DIR) && cpack
+
+# The pictures of the user's guide: every docs/guide/*.scn played by the release runner, which
+# checks its expectations and writes its pictures under docs/guide/images/.
+guide: release-config
+	@cmake --build $(RELEASE_DIR) --target tq4-scenario
+	$(RELEASE_DIR)/tq4-scenario docs/guide/*.scn
+
+# Fuzzes the readers of scenarios, frame pictures and profiles with libFuzzer for FUZZ_SECONDS
+# (clang, AddressSanitizer and UndefinedBehaviorSanitizer). New inputs go to build/fuzz/corpus;
+# the seed corpus tests/fuzz/corpus is replayed by make test.
+fuzz: DEPS_EXTRA = clang libclang-rt-14-dev
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ4_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_DIR) --target tq4fuzz
+	@mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/crashes
+	$(FUZZ_DIR)/tq4fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  -artifact_prefix=$(FUZZ_DIR)/crashes/ $(FUZZ_DIR)/corpus tests/fuzz/corpus
+
+# The animations of docs/images, recorded by the scenario runner from docs/flows/*.scn.
+flows: release-config
+	@cmake --build $(RELEASE_DIR) --target tq4-scenario
+	@for f in docs/flows/*.scn; do \
+	  $(RELEASE_DIR)/tq4-scenario --record docs/images/flow-$$(basename $$f .scn).gif $$f || exit 1; done
 
 clean:
 	rm -rf build

@@ -5,6 +5,10 @@
 #include <QPalette>
 #include <cstdint>
 
+// Unlit LCD pixels: COLOUR_LCD_UNLIT, the inactive-window-border grey, in a header of its
+// own so that the headless pictures share it without Qt.
+#include "frontpanel/LcdColours.h"
+
 // Background of the window: the desktop's button-face colour.
 inline QColor ButtonFaceColour(const QPalette& palette) { return palette.color(QPalette::Button); }
 
@@ -14,8 +18,3 @@ inline QColor ButtonFaceColour(const QPalette& palette) { return palette.color(Q
 inline QColor ScrollBarColour(const QPalette& palette) {
   return ButtonFaceColour(palette).darker(120);
 }
-
-// Unlit LCD pixels take the inactive-window-border colour, which Qt does not have either.
-// RGB 212, 208, 200 is that colour on the classic Windows desktop, the warm light grey the
-// window was laid out on; it also reads as an unlit reflective LCD.
-constexpr uint32_t COLOUR_LCD_UNLIT = 0xD4D0C8;

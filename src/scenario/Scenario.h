@@ -2,7 +2,9 @@
 // step a line, and check what it shows. The syntax is described in src/scenario/README.md.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,10 @@ enum class StepKind {
   PrintLcd,
   PrintScreen,
   PrintField,
+  Play,         // a G profile, one row a pass
+  Snapshot,     // the LCD as a PNG
+  RecordStart,  // presented frames into a GIF from here
+  RecordStop,
 };
 
 struct ScenarioStep {
@@ -40,13 +46,20 @@ struct ScenarioStep {
   ScreenHandler Screen = nullptr;
   std::string Frame;            // expected LCD picture (64 lines of 114 '#' or '.')
   std::string FrameSource;      // the golden file's path, or "inline frame"
+  std::string Path;             // play, snapshot, record: the file, beside the scenario
 };
+
+// Opens the files a scenario names (frame pictures and profiles): from disk by default;
+// tests and the fuzzer hand over text held in memory instead. nullptr when it cannot.
+using ScenarioFileOpener = std::function<std::unique_ptr<std::istream>(const std::string& path)>;
+std::unique_ptr<std::istream> OpenScenarioFileFromDisk(const std::string& path);
 
 struct Scenario {
   std::string Name;             // the file name, for messages
   std::vector<ScenarioStep> Steps;
   uint64_t TotalWait = 0;       // sum of every wait
   int PowerOns = 0;             // number of "button on" steps
+  ScenarioFileOpener Open = OpenScenarioFileFromDisk;
 };
 
 struct ScenarioError {
@@ -54,12 +67,19 @@ struct ScenarioError {
   std::string Message;
 };
 
-// The largest wait a step may ask for, and the most a whole scenario may wait.
+// The largest wait a step may ask for, and the most a whole scenario may wait (profile rows
+// count as passes too).
 constexpr int64_t SCENARIO_MAX_WAIT = 1000000;
 constexpr uint64_t SCENARIO_MAX_TOTAL_WAIT = 20000000;
+// The most "button on" steps a scenario may have: each nested power-on plays inside the one
+// before it, so they are bounded like the waits.
+constexpr int SCENARIO_MAX_POWER_ONS = 100;
+// The largest scenario file read.
+constexpr size_t SCENARIO_FILE_MAX = 4 * 1024 * 1024;
 
 // Parses and checks a whole scenario before anything runs: every malformed line is reported
-// with its number, golden files (relative to baseDir) are read and checked. Returns whether
+// with its number; frame files and profiles (relative to baseDir, opened through
+// scenario.Open) are read and checked. Returns whether
 // the scenario is sound; errors holds every problem found.
 bool ParseScenario(std::string_view text, const std::string& baseDir, Scenario& scenario,
                    std::vector<ScenarioError>& errors);
@@ -78,8 +98,19 @@ struct ScenarioOutcome {
   std::string Message;          // what failed: expected and actual, frames side by side
   uint64_t Pumps = 0;           // host event pumps (passes) played
   int Expectations = 0;         // expectations that held
+  std::string Expected;         // a failed expectation: the value or frame wanted,
+  std::string Actual;           // and the one found
+  std::vector<std::string> Notes;  // remarks that do not change the outcome (an empty recording)
 };
 
-// Plays the scenario from the program-start state through a fresh scripted panel, unpaced.
-// "print" steps write to out. After the last step OFF is pressed so every power-on returns.
-ScenarioOutcome RunScenario(const Scenario& scenario, std::ostream& out);
+struct PlayOptions {
+  bool WritePictures = true;    // false: snapshot, record, the session recording and artifacts write nothing
+  std::string RecordPath;       // the whole session's presented frames as a GIF; empty for none
+  std::string ArtifactsDir;     // a failed "expect lcd" writes its pictures here; empty for none
+  std::string ArtifactsStem;    // the start of their names (the scenario's name)
+};
+
+// Plays the scenario from the program-start state (the whole InstrumentState zeroed)
+// through a fresh scripted panel, unpaced. "print" steps write to out. After the last step
+// OFF is pressed so every power-on returns.
+ScenarioOutcome RunScenario(const Scenario& scenario, std::ostream& out, const PlayOptions& options = {});

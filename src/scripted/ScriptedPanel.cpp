@@ -32,7 +32,13 @@ void ScriptedPanel::EveryPump(Action action) { everyPump_.push_back(std::move(ac
 
 void ScriptedPanel::SetPumpLimit(uint64_t pump) { pumpLimit_ = pump; }
 
+void ScriptedPanel::EveryPresent(std::function<void(const uint8_t*)> presented) {
+  everyPresent_.push_back(std::move(presented));
+}
+
 void ScriptedPanel::RecordFrames(bool on) { recordFrames_ = on; }
+
+void ScriptedPanel::RecordHistory(bool on) { recordHistory_ = on; }
 
 void ScriptedPanel::SetSliderY(int32_t position) {
   position = std::clamp(position, 0, 4096);
@@ -69,7 +75,7 @@ void ScriptedPanel::PressCalibrate0G() { CalibrateZeroG(); }
 void ScriptedPanel::SetLcdVisible(bool visible) {
   if (visible != lcdVisible_) {
     lcdVisible_ = visible;
-    visibilityChanges_.push_back(visible);
+    if (recordHistory_) visibilityChanges_.push_back(visible);
   }
 }
 
@@ -87,10 +93,11 @@ void ScriptedPanel::PresentFrame(const uint8_t* frameBuffer) {
     std::copy(frameBuffer, frameBuffer + FRAME_BUFFER_SIZE, frame.begin());
     frames_.push_back(frame);
   }
+  for (const auto& presented : everyPresent_) presented(frameBuffer);
 }
 
 void ScriptedPanel::SetLedColour(uint32_t colour) {
-  if (colour != led_) {
+  if (colour != led_ && recordHistory_) {
     ledColours_.push_back(colour);
   }
   led_ = colour;

@@ -35,8 +35,13 @@ class ScriptedPanel final : public Panel {
   void EveryPump(Action action);
   // From this pump on every pump presses OFF, so a run always ends.
   void SetPumpLimit(uint64_t pump);
+  // Calls presented with every frame presented, as it is presented.
+  void EveryPresent(std::function<void(const uint8_t* frameBuffer)> presented);
   // Keeps a copy of every presented frame (on by default).
   void RecordFrames(bool on);
+  // Keeps every LED colour and visibility change (on by default); a long run turns it off
+  // so that memory does not grow with the number of passes.
+  void RecordHistory(bool on);
 
   // The window's controls, usable while off or from an action.
   void SetSliderY(int32_t position);  // the change handling runs only when the position differs
@@ -90,12 +95,14 @@ class ScriptedPanel final : public Panel {
   bool keyFast_ = false;
   bool lcdVisible_ = true;
   bool recordFrames_ = true;
+  bool recordHistory_ = true;
   uint32_t led_ = COLOUR_LED_RED;
   uint64_t pumps_ = 0;
   uint64_t presents_ = 0;
   uint64_t pumpLimit_ = UINT64_MAX;
   std::multimap<uint64_t, Action> actions_;
   std::vector<Action> everyPump_;
+  std::vector<std::function<void(const uint8_t*)>> everyPresent_;
   std::vector<uint32_t> ledColours_;
   std::vector<bool> visibilityChanges_;
   std::vector<Frame> frames_;

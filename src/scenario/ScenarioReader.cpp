@@ -1,82 +1,18 @@
-// Reading and playing scenarios.
-#include "scenario/Scenario.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
+// Reading scenarios: every line checked, frame files read, before anything runs.
+#include <filesystem>
 #include <fstream>
+#include <istream>
 #include <ostream>
-#include <sstream>
 
-#include "instrument/Panel.h"
-#include "instrument/PowerOn.h"
 #include "instrument/Presets.h"
 #include "lcd/LcdGeometry.h"
+#include "scenario/Profile.h"
+#include "scenario/Scenario.h"
+#include "scenario/TextKit.h"
 #include "scripted/FrameText.h"
-#include "scripted/ScriptedPanel.h"
 #include "screens/Keys.h"
 
 namespace {
-
-// ---------------------------------------------------------------------------------------
-// Reading.
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-bool SameWord(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  // A final newline does not start another line.
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  return lines;
-}
-
-std::string Trim(std::string_view text) {
-  size_t first = 0;
-  while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-  size_t last = text.size();
-  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
-  return std::string(text.substr(first, last - first));
-}
-
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::istringstream in{std::string(text)};
-  std::string word;
-  while (in >> word) words.push_back(word);
-  return words;
-}
-
-// A whole-word integer: decimal with an optional sign, or hexadecimal after 0x.
-bool ParseInteger(const std::string& word, int64_t* value) {
-  if (word.empty()) return false;
-  const char* begin = word.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
-  const long long parsed = std::strtoll(begin, &end, hex ? 16 : 10);
-  if (errno != 0 || end != begin + word.size()) return false;
-  if (!hex && !(std::isdigit(static_cast<unsigned char>(word[0])) || word[0] == '-' || word[0] == '+')) {
-    return false;
-  }
-  *value = parsed;
-  return true;
-}
 
 struct KeyName {
   const char* Name;
@@ -133,21 +69,6 @@ std::string CheckFrameLine(const std::string& line) {
     }
   }
   return "";
-}
-
-bool ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return false;
-  *text = content.str();
-  return true;
-}
-
-std::string JoinPath(const std::string& baseDir, const std::string& path) {
-  if (path.empty() || path[0] == '/' || baseDir.empty()) return path;
-  return baseDir.back() == '/' ? baseDir + path : baseDir + "/" + path;
 }
 
 class Reader {
@@ -242,7 +163,10 @@ class Reader {
       const std::string button = Lower(w[1]);
       if (button == "on") {
         step.Kind = StepKind::ButtonOn;
-        ++scenario_.PowerOns;
+        if (++scenario_.PowerOns > SCENARIO_MAX_POWER_ONS) {
+          return Error(line, "a scenario presses ON at most " + std::to_string(SCENARIO_MAX_POWER_ONS) + " times");
+        }
+        poweredOn_ = true;
       } else if (button == "off") {
         step.Kind = StepKind::ButtonOff;
       } else if (button == "calibrate1g") {
@@ -272,6 +196,33 @@ class Reader {
       step.Kind = StepKind::Wait;
       step.Value = passes;
       scenario_.TotalWait += static_cast<uint64_t>(passes);
+    } else if (verb == "play") {
+      if (!need(1, "play <profile file>")) return;
+      if (!ReadProfile(step, w[1])) return;
+    } else if (verb == "snapshot") {
+      if (!need(1, "snapshot <file.png>")) return;
+      if (!HasExtension(w[1], ".png")) return Error(line, "a snapshot is a PNG file: its name ends in .png");
+      if (!poweredOn_) {
+        return Error(line, "nothing is on the LCD before the first 'button on', so there is nothing to snapshot");
+      }
+      step.Kind = StepKind::Snapshot;
+      step.Path = JoinPath(baseDir_, w[1]);
+    } else if (verb == "record") {
+      if (!need(1, "record <file.gif> | record stop")) return;
+      if (SameWord(w[1], "stop")) {
+        if (recordingLine_ == 0) return Error(line, "'record stop' without a recording started by 'record <file.gif>'");
+        recordingLine_ = 0;
+        step.Kind = StepKind::RecordStop;
+      } else {
+        if (!HasExtension(w[1], ".gif")) return Error(line, "a recording is a GIF file: its name ends in .gif");
+        if (recordingLine_ != 0) {
+          return Error(line, "the recording started on line " + std::to_string(recordingLine_) +
+                                 " is still open: 'record stop' first");
+        }
+        recordingLine_ = line;
+        step.Kind = StepKind::RecordStart;
+        step.Path = JoinPath(baseDir_, w[1]);
+      }
     } else if (verb == "expect") {
       if (!ReadExpect(step, w)) return;
     } else if (verb == "print") {
@@ -287,7 +238,7 @@ class Reader {
       }
     } else {
       return Error(line, "unknown step '" + w[0] +
-                             "' (slider, preset, key, keys, button, tick, wait, expect, print)");
+                             "' (slider, preset, key, keys, button, tick, wait, play, expect, print, snapshot, record)");
     }
     scenario_.Steps.push_back(std::move(step));
   }
@@ -340,9 +291,18 @@ class Reader {
 
   bool ReadGolden(ScenarioStep& step, const std::string& name) {
     const std::string path = JoinPath(baseDir_, name);
-    std::string text;
-    if (!ReadFile(path, &text)) {
+    std::unique_ptr<std::istream> in = scenario_.Open(path);
+    if (!in) {
       Error(step.Line, "cannot read the frame file '" + path + "'");
+      return false;
+    }
+    // A frame picture is 64 lines of 114 characters; a much larger file is not one, and is
+    // not read whole.
+    std::string text;
+    if (!ReadAtMost(*in, FRAME_FILE_MAX, &text)) {
+      Error(step.Line, in->bad() ? "cannot read the frame file '" + path + "'"
+                                 : "the frame file '" + path + "' is not a frame picture: it is larger than " +
+                                       std::to_string(FRAME_FILE_MAX) + " bytes");
       return false;
     }
     uint8_t frame[FRAME_BUFFER_SIZE];
@@ -353,6 +313,31 @@ class Reader {
     }
     step.Frame = FrameToText(frame);
     step.FrameSource = name;
+    return true;
+  }
+
+  // Reads the whole profile once, row by row, so that a broken row rejects the scenario
+  // before anything runs; it is read again, the same way, while it plays.
+  bool ReadProfile(ScenarioStep& step, const std::string& name) {
+    const std::string path = JoinPath(baseDir_, name);
+    std::unique_ptr<std::istream> in = scenario_.Open(path);
+    if (!in) {
+      Error(step.Line, "cannot read the profile '" + path + "'");
+      return false;
+    }
+    uint64_t rows = 0;
+    uint64_t line = 0;
+    std::string problem;
+    if (!CheckProfile(*in, SCENARIO_MAX_TOTAL_WAIT, &rows, &line, &problem)) {
+      std::string where = path;
+      if (line > 0) where += ':' + std::to_string(line);
+      Error(step.Line, where + ": " + problem);
+      return false;
+    }
+    step.Kind = StepKind::Play;
+    step.Path = path;
+    step.Value = static_cast<int64_t>(rows);
+    scenario_.TotalWait += rows;
     return true;
   }
 
@@ -379,209 +364,21 @@ class Reader {
     return sound;
   }
 
+  static bool HasExtension(const std::string& name, const char* extension) {
+    const std::string lower = Lower(name);
+    const std::string ending(extension);
+    return lower.size() > ending.size() && lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+  }
+
+  static constexpr size_t FRAME_FILE_MAX = 64 * 1024;
+
   std::vector<std::string> lines_;
   size_t next_ = 0;
+  bool poweredOn_ = false;  // a "button on" came before this step
+  int recordingLine_ = 0;   // the line of the "record" step whose recording is open
   std::string baseDir_;
   Scenario& scenario_;
   std::vector<ScenarioError>& errors_;
-};
-
-// ---------------------------------------------------------------------------------------
-// Playing.
-
-// What the window's LCD image shows, read back from its 2 x 2 blocks.
-std::string ShownFrame(const ScriptedPanel& panel) {
-  std::string text;
-  text.reserve((LCD_WIDTH + 1) * LCD_HEIGHT);
-  for (int y = 0; y < LCD_HEIGHT; ++y) {
-    for (int x = 0; x < LCD_WIDTH; ++x) {
-      text += panel.ImagePixel(2 * x, 2 * y) == COLOUR_LCD_LIT ? FRAME_TEXT_LIT : FRAME_TEXT_UNLIT;
-    }
-    text += '\n';
-  }
-  return text;
-}
-
-class Player {
- public:
-  Player(const Scenario& scenario, std::ostream& out) : scenario_(scenario), out_(out) {}
-
-  ScenarioOutcome Run() {
-    // Every wait, every splash that can still be running at the end, and some slack: a
-    // sound scenario never reaches this, and nothing can make it run longer.
-    pumpLimit_ = scenario_.TotalWait + static_cast<uint64_t>(SPLASH_PASSES) * (scenario_.PowerOns + 1) + 16;
-    panel_.RecordFrames(false);
-    panel_.SetPumpLimit(pumpLimit_);
-    panel_.EveryPump([this](ScriptedPanel&) { OnPump(); });
-
-    const std::vector<ScenarioStep>& steps = scenario_.Steps;
-    // While off, steps run here; ON hands them to the pumps of the running instrument.
-    while (!stopped_ && next_ < steps.size()) {
-      const ScenarioStep& step = steps[next_++];
-      if (step.Kind == StepKind::Wait) {
-        Stop(ScenarioStatus::Error, step, "the instrument is off, so no pass can go by");
-      } else if (step.Kind == StepKind::ButtonOn) {
-        panel_.PressOn();
-        if (waiting_ && waitStep_ != nullptr && !stopped_) {
-          Stop(ScenarioStatus::Error, *waitStep_,
-               "the instrument was switched off before this wait was over");
-        }
-        waiting_ = false;
-      } else {
-        Perform(step);
-      }
-    }
-    outcome_.Pumps = panel_.Pumps();
-    return outcome_;
-  }
-
- private:
-  // Runs in every pump of every power-on, after the pass has presented its frame.
-  void OnPump() {
-    if (stopped_ || next_ >= scenario_.Steps.size()) {
-      panel_.PressOff();
-      return;
-    }
-    if (panel_.Pumps() >= pumpLimit_) {
-      Stop(ScenarioStatus::Error, waiting_ && waitStep_ != nullptr ? *waitStep_ : scenario_.Steps[next_],
-           "the pump limit was reached");
-      panel_.PressOff();
-      return;
-    }
-    if (waiting_ && panel_.Pumps() < resumeAt_) return;
-    waiting_ = false;
-    while (!stopped_ && next_ < scenario_.Steps.size()) {
-      const ScenarioStep& step = scenario_.Steps[next_++];
-      if (step.Kind == StepKind::Wait) {
-        waiting_ = true;
-        waitStep_ = &step;
-        resumeAt_ = panel_.Pumps() + static_cast<uint64_t>(step.Value);
-        return;
-      }
-      if (step.Kind == StepKind::ButtonOn) {
-        // A nested power-on: the steps that follow play in its pumps.
-        panel_.PressOn();
-        return;
-      }
-      if (step.Kind == StepKind::ButtonOff) {
-        // The steps that follow wait until the instrument has reacted: off, or the next
-        // pump of a splash that goes on.
-        panel_.PressOff();
-        waiting_ = true;
-        waitStep_ = nullptr;
-        resumeAt_ = panel_.Pumps() + 1;
-        return;
-      }
-      Perform(step);
-    }
-    panel_.PressOff();
-  }
-
-  void Stop(ScenarioStatus status, const ScenarioStep& step, const std::string& message) {
-    stopped_ = true;
-    outcome_.Status = status;
-    outcome_.Line = step.Line;
-    outcome_.Message = scenario_.Name + ":" + std::to_string(step.Line) + ": " + step.Source + ": " + message +
-                       " (pump " + std::to_string(panel_.Pumps()) + ")";
-    panel_.PressOff();
-  }
-
-  void Held() { ++outcome_.Expectations; }
-
-  void Perform(const ScenarioStep& step) {
-    switch (step.Kind) {
-      case StepKind::SliderY:
-        panel_.SetSliderY(static_cast<int32_t>(step.Value));
-        break;
-      case StepKind::SliderZ:
-        panel_.SetSliderZ(static_cast<int32_t>(step.Value));
-        break;
-      case StepKind::Preset:
-        panel_.SetSliderY(ORIENTATION_PRESETS[step.Value].SliderY);
-        panel_.SetSliderZ(ORIENTATION_PRESETS[step.Value].SliderZ);
-        break;
-      case StepKind::Key:
-        panel_.PressKey(static_cast<uint8_t>(step.Value));
-        break;
-      case StepKind::ButtonOff:
-        panel_.PressOff();
-        break;
-      case StepKind::Calibrate1G:
-        panel_.PressCalibrate1G();
-        break;
-      case StepKind::Calibrate0G:
-        panel_.PressCalibrate0G();
-        break;
-      case StepKind::TickCalibrate:
-        panel_.SetCalibrate(step.Value != 0);
-        break;
-      case StepKind::TickKeyFast:
-        panel_.SetKeyFast(step.Value != 0);
-        break;
-      case StepKind::ExpectField: {
-        const int64_t actual = step.Field->Read(panel_);
-        if (actual == step.Value) {
-          Held();
-        } else {
-          Stop(ScenarioStatus::Failed, step,
-               std::string(step.Field->Name) + " is " + std::to_string(actual) + ", not " +
-                   std::to_string(step.Value));
-        }
-        break;
-      }
-      case StepKind::ExpectScreen:
-      case StepKind::ExpectReturnScreen: {
-        const bool current = step.Kind == StepKind::ExpectScreen;
-        const ScreenHandler actual = current ? State.CurrentScreen : State.ReturnScreen;
-        if (actual == step.Screen) {
-          Held();
-        } else {
-          Stop(ScenarioStatus::Failed, step,
-               std::string(current ? "CurrentScreen" : "ReturnScreen") + " is " + NameOfScreen(actual) +
-                   ", not " + NameOfScreen(step.Screen));
-        }
-        break;
-      }
-      case StepKind::ExpectLcd: {
-        const std::string shown = ShownFrame(panel_);
-        if (shown == step.Frame) {
-          Held();
-        } else {
-          Stop(ScenarioStatus::Failed, step,
-               "the LCD differs from the " + step.FrameSource + " (rows marked >>)\n" +
-                   FrameDiff(step.Frame, shown));
-        }
-        break;
-      }
-      case StepKind::PrintLcd:
-        out_ << scenario_.Name << ":" << step.Line << ": LCD at pump " << panel_.Pumps() << "\n"
-             << ShownFrame(panel_);
-        break;
-      case StepKind::PrintScreen:
-        out_ << scenario_.Name << ":" << step.Line << ": CurrentScreen " << NameOfScreen(State.CurrentScreen)
-             << ", ReturnScreen " << NameOfScreen(State.ReturnScreen) << " (pump " << panel_.Pumps()
-             << ")\n";
-        break;
-      case StepKind::PrintField:
-        out_ << scenario_.Name << ":" << step.Line << ": " << step.Field->Name << " " << step.Field->Read(panel_)
-             << " (pump " << panel_.Pumps() << ")\n";
-        break;
-      case StepKind::ButtonOn:
-      case StepKind::Wait:
-        break;  // handled by the callers: they change where the following steps run
-    }
-  }
-
-  const Scenario& scenario_;
-  std::ostream& out_;
-  ScriptedPanel panel_;
-  uint64_t pumpLimit_ = 0;
-  size_t next_ = 0;
-  bool waiting_ = false;
-  const ScenarioStep* waitStep_ = nullptr;
-  uint64_t resumeAt_ = 0;
-  bool stopped_ = false;
-  ScenarioOutcome outcome_;
 };
 
 }  // namespace
@@ -591,26 +388,35 @@ bool ParseScenario(std::string_view text, const std::string& baseDir, Scenario& 
   const size_t before = errors.size();
   Reader(text, baseDir, scenario, errors).ReadAll();
   if (scenario.TotalWait > SCENARIO_MAX_TOTAL_WAIT) {
-    errors.push_back({0, "the waits add up to " + std::to_string(scenario.TotalWait) + " passes, more than " +
+    errors.push_back({0, "the waits and profile rows add up to " + std::to_string(scenario.TotalWait) + " passes, more than " +
                              std::to_string(SCENARIO_MAX_TOTAL_WAIT)});
   }
   return errors.size() == before;
 }
 
+std::unique_ptr<std::istream> OpenScenarioFileFromDisk(const std::string& path) {
+  // Only plain files: a folder, a pipe or a device could not be read, or never end.
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(path, code)) return nullptr;
+  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*in) return nullptr;
+  return in;
+}
+
 bool LoadScenarioFile(const std::string& path, Scenario& scenario, std::vector<ScenarioError>& errors) {
-  std::string text;
   scenario.Name = path;
-  if (!ReadFile(path, &text)) {
+  std::unique_ptr<std::istream> in = OpenScenarioFileFromDisk(path);
+  if (!in) {
     errors.push_back({0, "cannot read the scenario file '" + path + "'"});
     return false;
   }
-  const size_t slash = path.find_last_of('/');
-  const std::string baseDir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  return ParseScenario(text, baseDir, scenario, errors);
+  std::string text;
+  if (!ReadAtMost(*in, SCENARIO_FILE_MAX, &text)) {
+    errors.push_back({0, in->bad() ? "cannot read the scenario file '" + path + "'"
+                                   : "the scenario file '" + path + "' is larger than " +
+                                         std::to_string(SCENARIO_FILE_MAX) + " bytes"});
+    return false;
+  }
+  return ParseScenario(text, FolderOf(path), scenario, errors);
 }
 
-ScenarioOutcome RunScenario(const Scenario& scenario, std::ostream& out) {
-  State = InstrumentState{};
-  Player player(scenario, out);
-  return player.Run();
-}

@@ -1,0 +1,35 @@
+// What tq4-scenario reports: a line per file, the closing count, and a JUnit XML report
+// for CI servers.
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "scenario/Scenario.h"
+
+enum class FileVerdict { Passed, Failed, Rejected };
+
+// How one scenario file ended.
+struct FileResult {
+  std::string Path;
+  FileVerdict Verdict = FileVerdict::Passed;
+  double Seconds = 0;        // reading and playing it
+  int Line = 0;              // the step that failed or could not be played; 0 for the whole file
+  std::string Message;       // what failed, or every problem of a rejected file, one a line
+  std::string Expected;      // a failed expectation's wanted and found values
+  std::string Actual;
+};
+
+// Every problem of a rejected file with its line, on err.
+void ReportProblems(std::ostream& err, const std::string& path, const std::vector<ScenarioError>& errors);
+// The file's line on out ("passed", "failed at line N", "rejected"), the details on err.
+void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, const std::string& detail);
+// "N passed, M failed", with ", K rejected" when any was.
+std::string ClosingLine(const std::vector<FileResult>& results);
+
+// Text made safe for XML content and attribute values: markup characters escaped,
+// characters XML cannot hold and bytes that are not UTF-8 replaced by U+FFFD.
+std::string XmlEscape(const std::string& text);
+// The JUnit XML report: one testsuite, one testcase per file (its path as the name, its
+// time), a failure for a failed expectation, an error for a rejected file.
+std::string JUnitReport(const std::vector<FileResult>& results, double seconds);

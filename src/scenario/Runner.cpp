@@ -1,0 +1,215 @@
+// The command line of tq4-scenario: each file read, checked and played from a fresh
+// instrument, a line per file, a closing count, and the reports and pictures asked for.
+#include "scenario/Runner.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scenario/Pictures.h"
+#include "scenario/Reports.h"
+#include "scenario/Scenario.h"
+#include "scenario/TextKit.h"
+
+namespace {
+
+void Usage(std::ostream& out) {
+  out << "usage: tq4-scenario [options] FILE.scn...\n"
+         "  plays each scenario through a fresh headless instrument and checks its expectations\n"
+         "  --check            only read and check every file (frame files and profiles too)\n"
+         "  --no-pictures      play and check everything but write no picture\n"
+         "  --record PATH      the whole session as an animated GIF: PATH is the GIF for one\n"
+         "                     file, a folder (one NAME.gif per scenario) for several\n"
+         "  --artifacts DIR    a failed 'expect lcd' writes expected, actual and diff PNGs here\n"
+         "  --junit FILE       writes a JUnit XML report\n"
+         "  exit status 0: every file passed; 1: an expectation failed; 2: a file was rejected\n"
+         "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
+}
+
+struct Options {
+  bool Check = false;
+  bool NoPictures = false;
+  std::string Record;
+  std::string Artifacts;
+  std::string JUnit;
+  std::vector<std::string> Files;
+};
+
+// Reads the options; false (with a message) when they are not understood.
+bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, std::string* problem) {
+  bool filesOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
+      options->Files.push_back(arg);
+      continue;
+    }
+    std::string* value = nullptr;
+    if (arg == "--") {
+      filesOnly = true;
+    } else if (arg == "--check") {
+      options->Check = true;
+    } else if (arg == "--no-pictures") {
+      options->NoPictures = true;
+    } else if (arg == "--help" || arg == "-h") {
+      *help = true;
+    } else if (arg == "--record") {
+      value = &options->Record;
+    } else if (arg == "--artifacts") {
+      value = &options->Artifacts;
+    } else if (arg == "--junit") {
+      value = &options->JUnit;
+    } else {
+      *problem = "unknown option '" + arg + "'";
+      return false;
+    }
+    if (value != nullptr) {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        *problem = arg + " takes a path";
+        return false;
+      }
+      *value = argv[++i];
+    }
+  }
+  if (options->Files.empty() && !*help) {
+    *problem = "no scenario file given";
+    return false;
+  }
+  return true;
+}
+
+bool IsFolderPath(const std::string& path) {
+  std::error_code code;
+  return path.back() == '/' || std::filesystem::is_directory(path, code);
+}
+
+// The GIF of each file's session: the path itself for one file, NAME.gif in the folder for
+// several (or when the path is a folder).
+std::string RecordPathFor(const Options& options, const std::string& file) {
+  if (options.Record.empty()) return "";
+  if (options.Files.size() == 1 && !IsFolderPath(options.Record)) return options.Record;
+  return JoinPath(options.Record, StemOf(file) + ".gif");
+}
+
+// Pictures named after their scenarios must not overwrite each other.
+bool NamesAreDistinct(const Options& options, std::string* problem) {
+  const bool named = options.Files.size() > 1 && (!options.Record.empty() || !options.Artifacts.empty());
+  if (!named) return true;
+  std::map<std::string, std::string> seen;
+  for (const std::string& file : options.Files) {
+    const auto [at, fresh] = seen.emplace(StemOf(file), file);
+    if (!fresh) {
+      *problem = "'" + at->second + "' and '" + file + "' would write pictures of the same name '" + at->first + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+FileResult RunFile(const Options& options, const std::string& path, std::ostream& out, std::ostream& err) {
+  const auto start = std::chrono::steady_clock::now();
+  FileResult result;
+  result.Path = path;
+  Scenario scenario;
+  std::vector<ScenarioError> errors;
+  if (!LoadScenarioFile(path, scenario, errors)) {
+    result.Verdict = FileVerdict::Rejected;
+    std::ostringstream problems;
+    ReportProblems(problems, path, errors);
+    result.Message = problems.str();
+    err << result.Message;
+    result.Seconds = SecondsSince(start);
+    ReportFile(out, err, result, "nothing was played");
+    return result;
+  }
+  if (options.Check) {
+    result.Seconds = SecondsSince(start);
+    ReportFile(out, err, result, std::to_string(scenario.Steps.size()) + " steps, sound");
+    return result;
+  }
+
+  PlayOptions play;
+  play.WritePictures = !options.NoPictures;
+  play.RecordPath = RecordPathFor(options, path);
+  play.ArtifactsDir = options.Artifacts;
+  play.ArtifactsStem = StemOf(path);
+  const ScenarioOutcome outcome = RunScenario(scenario, out, play);
+  result.Seconds = SecondsSince(start);
+  result.Line = outcome.Line;
+  result.Message = outcome.Message;
+  result.Expected = outcome.Expected;
+  result.Actual = outcome.Actual;
+  for (const std::string& note : outcome.Notes) err << path << ": note: " << note << "\n";
+  std::string detail;
+  switch (outcome.Status) {
+    case ScenarioStatus::Passed:
+      detail = std::to_string(outcome.Expectations) + " expectations held in " + std::to_string(outcome.Pumps) +
+               " passes";
+      break;
+    case ScenarioStatus::Failed:
+      result.Verdict = FileVerdict::Failed;
+      detail = "after " + std::to_string(outcome.Expectations) + " expectations held";
+      break;
+    case ScenarioStatus::Error:
+      result.Verdict = FileVerdict::Rejected;
+      if (result.Line == 0) err << result.Message << "\n";
+      detail = "could not be played as written";
+      break;
+  }
+  ReportFile(out, err, result, detail);
+  return result;
+}
+
+}  // namespace
+
+int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  Options options;
+  bool help = false;
+  std::string problem;
+  if (!ReadOptions(argc, argv, &options, &help, &problem) || !NamesAreDistinct(options, &problem)) {
+    err << "tq4-scenario: " << problem << "\n";
+    Usage(err);
+    return 2;
+  }
+  if (help) {
+    Usage(out);
+    return 0;
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<FileResult> results;
+  for (const std::string& file : options.Files) results.push_back(RunFile(options, file, out, err));
+  out << ClosingLine(results) << "\n";
+
+  int status = 0;
+  for (const FileResult& result : results) {
+    if (result.Verdict == FileVerdict::Rejected) status = 2;
+    if (result.Verdict == FileVerdict::Failed && status == 0) status = 1;
+  }
+  if (!options.JUnit.empty()) {
+    std::string error;
+    bool written = MakeParentFolders(options.JUnit, &error);
+    if (written) {
+      std::ofstream report(options.JUnit, std::ios::binary | std::ios::trunc);
+      report << JUnitReport(results, SecondsSince(start));
+      report.close();
+      written = static_cast<bool>(report);
+      if (!written) error = "cannot write '" + options.JUnit + "'";
+    }
+    if (!written) {
+      err << "tq4-scenario: " << error << "\n";
+      return 2;
+    }
+  }
+  return status;
+}

@@ -1,0 +1,350 @@
+// Playing scenarios: the steps run where the window's handlers would run them, in the
+// pumps of the running instrument or at once while it is off.
+#include <cstring>
+#include <memory>
+#include <ostream>
+
+#include "instrument/Panel.h"
+#include "instrument/PowerOn.h"
+#include "instrument/Presets.h"
+#include "lcd/LcdGeometry.h"
+#include "scenario/Pictures.h"
+#include "scenario/Profile.h"
+#include "scenario/Scenario.h"
+#include "scripted/FrameText.h"
+#include "scripted/ScriptedPanel.h"
+
+namespace {
+
+using FrameBytes = std::array<uint8_t, FRAME_BUFFER_SIZE>;
+
+// What the window's LCD image shows, read back from its 2 x 2 blocks; never painted reads
+// as unlit.
+FrameBytes ShownFrame(const ScriptedPanel& panel) {
+  FrameBytes frame{};
+  for (int y = 0; y < LCD_HEIGHT; ++y) {
+    for (int x = 0; x < LCD_WIDTH; ++x) {
+      if (panel.ImagePixel(2 * x, 2 * y) == COLOUR_LCD_LIT) {
+        frame[(y / 8) * LCD_WIDTH + x] |= static_cast<uint8_t>(1u << (y % 8));
+      }
+    }
+  }
+  return frame;
+}
+
+// A profile being played: its file open, its rows read one a pass.
+struct Playing {
+  const ScenarioStep* Step = nullptr;
+  std::unique_ptr<std::istream> In;
+  std::unique_ptr<ProfileReader> Reader;
+};
+
+class Player {
+ public:
+  Player(const Scenario& scenario, std::ostream& out, const PlayOptions& options)
+      : scenario_(scenario), out_(out), options_(options) {}
+
+  ScenarioOutcome Run() {
+    // Every wait and profile row, every splash that can still be running at the end, and
+    // some slack: a sound scenario never reaches this, and nothing can make it run longer.
+    pumpLimit_ = scenario_.TotalWait + static_cast<uint64_t>(SPLASH_PASSES) * (scenario_.PowerOns + 1) + 16;
+    panel_.RecordFrames(false);
+    panel_.RecordHistory(false);
+    panel_.SetPumpLimit(pumpLimit_);
+    panel_.EveryPump([this](ScriptedPanel&) { OnPump(); });
+    panel_.EveryPresent([this](const uint8_t* frame) {
+      session_.Add(frame);
+      recording_.Add(frame);
+    });
+    if (options_.WritePictures && !options_.RecordPath.empty()) {
+      std::string error;
+      if (!session_.Open(options_.RecordPath, &error)) return Abandon(error);
+    }
+
+    const std::vector<ScenarioStep>& steps = scenario_.Steps;
+    // While off, steps run here; ON hands them to the pumps of the running instrument.
+    while (!stopped_ && next_ < steps.size()) {
+      const ScenarioStep& step = steps[next_++];
+      if (step.Kind == StepKind::Wait || step.Kind == StepKind::Play) {
+        Stop(ScenarioStatus::Error, step, "the instrument is off, so no pass can go by");
+      } else if (step.Kind == StepKind::ButtonOn) {
+        panel_.PressOn();
+        if (waiting_ && waitStep_ != nullptr && !stopped_) {
+          Stop(ScenarioStatus::Error, *waitStep_,
+               "the instrument was switched off before this " +
+                   std::string(waitStep_->Kind == StepKind::Play ? "profile" : "wait") + " was over");
+        }
+        waiting_ = false;
+        playing_ = Playing{};
+      } else {
+        Perform(step);
+      }
+    }
+    // A recording still open is written now; so is the session's.
+    if (recording_.IsOpen()) FinishRecording(recordingStep_);
+    if (session_.IsOpen()) {
+      std::string error;
+      bool empty = false;
+      if (!session_.Close(&error, &empty) && outcome_.Status == ScenarioStatus::Passed) {
+        outcome_.Status = ScenarioStatus::Error;
+        outcome_.Message = scenario_.Name + ": " + error;
+      }
+      if (empty) outcome_.Notes.push_back("no frame was presented, so '" + options_.RecordPath + "' was not written");
+    }
+    outcome_.Pumps = panel_.Pumps();
+    return outcome_;
+  }
+
+ private:
+  ScenarioOutcome Abandon(const std::string& error) {
+    outcome_.Status = ScenarioStatus::Error;
+    outcome_.Message = scenario_.Name + ": " + error;
+    return outcome_;
+  }
+
+  // Runs in every pump of every power-on, after the pass has presented its frame.
+  void OnPump() {
+    if (stopped_) {
+      panel_.PressOff();
+      return;
+    }
+    if (panel_.Pumps() >= pumpLimit_) {
+      const size_t last = next_ < scenario_.Steps.size() ? next_ : scenario_.Steps.size() - 1;
+      Stop(ScenarioStatus::Error, waiting_ && waitStep_ != nullptr ? *waitStep_ : scenario_.Steps[last],
+           "the pump limit was reached");
+      return;
+    }
+    if (waiting_ && panel_.Pumps() < resumeAt_) return;
+    waiting_ = false;
+    if (playing_.Reader && PlayRow()) return;
+    while (!stopped_ && next_ < scenario_.Steps.size()) {
+      const ScenarioStep& step = scenario_.Steps[next_++];
+      if (step.Kind == StepKind::Wait) {
+        waiting_ = true;
+        waitStep_ = &step;
+        resumeAt_ = panel_.Pumps() + static_cast<uint64_t>(step.Value);
+        return;
+      }
+      if (step.Kind == StepKind::Play) {
+        StartProfile(step);
+        if (!stopped_ && PlayRow()) return;
+        continue;
+      }
+      if (step.Kind == StepKind::ButtonOn) {
+        // A nested power-on: the steps that follow play in its pumps.
+        panel_.PressOn();
+        return;
+      }
+      if (step.Kind == StepKind::ButtonOff) {
+        // The steps that follow wait until the instrument has reacted: off, or the next
+        // pump of a splash that goes on.
+        panel_.PressOff();
+        waiting_ = true;
+        waitStep_ = nullptr;
+        resumeAt_ = panel_.Pumps() + 1;
+        return;
+      }
+      Perform(step);
+    }
+    // Every step has run (a wait or a profile at the end has had its passes).
+    panel_.PressOff();
+  }
+
+  void StartProfile(const ScenarioStep& step) {
+    playing_.Step = &step;
+    playing_.In = scenario_.Open(step.Path);
+    if (!playing_.In) {
+      playing_ = Playing{};
+      return Stop(ScenarioStatus::Error, step, "cannot read the profile '" + step.Path + "'");
+    }
+    playing_.Reader = std::make_unique<ProfileReader>(*playing_.In);
+  }
+
+  // Sets the sliders from the profile's next row and lets one pass go by: true while a
+  // row was played. At the end the steps after "play" run in this pump.
+  bool PlayRow() {
+    ProfileRow row{};
+    if (playing_.Reader->Next(&row)) {
+      panel_.SetSliderY(row.Y);
+      panel_.SetSliderZ(row.Z);
+      waiting_ = true;
+      waitStep_ = playing_.Step;
+      resumeAt_ = panel_.Pumps() + 1;
+      return true;
+    }
+    const ScenarioStep& step = *playing_.Step;
+    const bool failed = playing_.Reader->Failed();
+    const std::string problem = step.Path + ":" + std::to_string(playing_.Reader->Line()) + ": " +
+                                playing_.Reader->Problem();
+    playing_ = Playing{};
+    if (failed) Stop(ScenarioStatus::Error, step, "the profile changed since it was read: " + problem);
+    return false;
+  }
+
+  void Stop(ScenarioStatus status, const ScenarioStep& step, const std::string& message) {
+    stopped_ = true;
+    outcome_.Status = status;
+    outcome_.Line = step.Line;
+    outcome_.Message = scenario_.Name + ":" + std::to_string(step.Line) + ": " + step.Source + ": " + message +
+                       " (pump " + std::to_string(panel_.Pumps()) + ")";
+    panel_.PressOff();
+  }
+
+  void Fail(const ScenarioStep& step, const std::string& expected, const std::string& actual,
+            const std::string& message) {
+    outcome_.Expected = expected;
+    outcome_.Actual = actual;
+    Stop(ScenarioStatus::Failed, step, message);
+  }
+
+  void Held() { ++outcome_.Expectations; }
+
+  void FinishRecording(const ScenarioStep* step) {
+    std::string error;
+    bool empty = false;
+    if (!recording_.Close(&error, &empty)) {
+      // A failure already reported stays the outcome; the recording's problem is a note then.
+      if (!stopped_) return Stop(ScenarioStatus::Error, *step, error);
+      outcome_.Notes.push_back(error);
+    }
+    if (empty) outcome_.Notes.push_back("no frame was presented, so '" + step->Path + "' was not written");
+  }
+
+  void CheckFrame(const ScenarioStep& step) {
+    const FrameBytes shown = ShownFrame(panel_);
+    const std::string shownText = FrameToText(shown.data());
+    if (shownText == step.Frame) return Held();
+    std::string message = "the LCD differs from the " + step.FrameSource + " (rows marked >>)";
+    if (options_.WritePictures && !options_.ArtifactsDir.empty()) {
+      FrameBytes expected{};
+      TextToFrame(step.Frame, expected.data(), nullptr);
+      const std::string base = options_.ArtifactsDir + "/" + options_.ArtifactsStem + "-line" +
+                               std::to_string(step.Line) + "-";
+      std::string error;
+      const bool written = WriteFramePng(base + "expected.png", expected.data(), &error) &&
+                           WriteFramePng(base + "actual.png", shown.data(), &error) &&
+                           WriteDiffPng(base + "diff.png", expected.data(), shown.data(), &error);
+      message += written ? "; pictures in " + base + "{expected,actual,diff}.png" : "; " + error;
+    }
+    Fail(step, step.Frame, shownText, message + "\n" + FrameDiff(step.Frame, shownText));
+  }
+
+  void Perform(const ScenarioStep& step) {
+    switch (step.Kind) {
+      case StepKind::SliderY:
+        panel_.SetSliderY(static_cast<int32_t>(step.Value));
+        break;
+      case StepKind::SliderZ:
+        panel_.SetSliderZ(static_cast<int32_t>(step.Value));
+        break;
+      case StepKind::Preset:
+        panel_.SetSliderY(ORIENTATION_PRESETS[step.Value].SliderY);
+        panel_.SetSliderZ(ORIENTATION_PRESETS[step.Value].SliderZ);
+        break;
+      case StepKind::Key:
+        panel_.PressKey(static_cast<uint8_t>(step.Value));
+        break;
+      case StepKind::ButtonOff:
+        panel_.PressOff();
+        break;
+      case StepKind::Calibrate1G:
+        panel_.PressCalibrate1G();
+        break;
+      case StepKind::Calibrate0G:
+        panel_.PressCalibrate0G();
+        break;
+      case StepKind::TickCalibrate:
+        panel_.SetCalibrate(step.Value != 0);
+        break;
+      case StepKind::TickKeyFast:
+        panel_.SetKeyFast(step.Value != 0);
+        break;
+      case StepKind::ExpectField: {
+        const int64_t actual = step.Field->Read(panel_);
+        if (actual == step.Value) {
+          Held();
+        } else {
+          Fail(step, std::to_string(step.Value), std::to_string(actual),
+               std::string(step.Field->Name) + " is " + std::to_string(actual) + ", not " +
+                   std::to_string(step.Value));
+        }
+        break;
+      }
+      case StepKind::ExpectScreen:
+      case StepKind::ExpectReturnScreen: {
+        const bool current = step.Kind == StepKind::ExpectScreen;
+        const ScreenHandler actual = current ? State.CurrentScreen : State.ReturnScreen;
+        if (actual == step.Screen) {
+          Held();
+        } else {
+          Fail(step, NameOfScreen(step.Screen), NameOfScreen(actual),
+               std::string(current ? "CurrentScreen" : "ReturnScreen") + " is " + NameOfScreen(actual) +
+                   ", not " + NameOfScreen(step.Screen));
+        }
+        break;
+      }
+      case StepKind::ExpectLcd:
+        CheckFrame(step);
+        break;
+      case StepKind::PrintLcd:
+        out_ << scenario_.Name << ":" << step.Line << ": LCD at pump " << panel_.Pumps() << "\n"
+             << FrameToText(ShownFrame(panel_).data());
+        break;
+      case StepKind::PrintScreen:
+        out_ << scenario_.Name << ":" << step.Line << ": CurrentScreen " << NameOfScreen(State.CurrentScreen)
+             << ", ReturnScreen " << NameOfScreen(State.ReturnScreen) << " (pump " << panel_.Pumps()
+             << ")\n";
+        break;
+      case StepKind::PrintField:
+        out_ << scenario_.Name << ":" << step.Line << ": " << step.Field->Name << " " << step.Field->Read(panel_)
+             << " (pump " << panel_.Pumps() << ")\n";
+        break;
+      case StepKind::Snapshot: {
+        if (!options_.WritePictures) break;
+        std::string error;
+        if (!WriteFramePng(step.Path, ShownFrame(panel_).data(), &error)) Stop(ScenarioStatus::Error, step, error);
+        break;
+      }
+      case StepKind::RecordStart: {
+        if (!options_.WritePictures) break;
+        std::string error;
+        if (!recording_.Open(step.Path, &error)) return Stop(ScenarioStatus::Error, step, error);
+        recordingStep_ = &step;
+        // The frame on the LCD now lasts until the next pass presents: it opens the recording.
+        if (panel_.Presents() > 0) recording_.Add(ShownFrame(panel_).data());
+        break;
+      }
+      case StepKind::RecordStop:
+        if (recording_.IsOpen()) FinishRecording(&step);
+        break;
+      case StepKind::ButtonOn:
+      case StepKind::Wait:
+      case StepKind::Play:
+        break;  // handled by the callers: they change where the following steps run
+    }
+  }
+
+  const Scenario& scenario_;
+  std::ostream& out_;
+  const PlayOptions& options_;
+  ScriptedPanel panel_;
+  uint64_t pumpLimit_ = 0;
+  size_t next_ = 0;
+  bool waiting_ = false;
+  const ScenarioStep* waitStep_ = nullptr;
+  uint64_t resumeAt_ = 0;
+  bool stopped_ = false;
+  Playing playing_;
+  GifRecorder session_;     // --record: every presented frame
+  GifRecorder recording_;   // the "record" steps
+  const ScenarioStep* recordingStep_ = nullptr;
+  ScenarioOutcome outcome_;
+};
+
+}  // namespace
+
+ScenarioOutcome RunScenario(const Scenario& scenario, std::ostream& out, const PlayOptions& options) {
+  State = InstrumentState{};
+  Player player(scenario, out, options);
+  return player.Run();
+}

@@ -1,0 +1,76 @@
+// The fuzz target over every reader of user files: scenarios (with the frame files and
+// profiles they name), frame pictures and G profiles. The first byte chooses the reader;
+// the rest is the file. For a scenario, the bytes after the first NUL are the content of
+// every file it names, held in memory, so fuzzing touches no file.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scenario/Profile.h"
+#include "scenario/Scenario.h"
+#include "scripted/FrameText.h"
+
+namespace {
+
+void ReadScenario(const std::string& input) {
+  const size_t split = input.find('\0');
+  const std::string text = input.substr(0, split);
+  const std::string named = split == std::string::npos ? std::string() : input.substr(split + 1);
+  Scenario scenario;
+  scenario.Name = "fuzz.scn";
+  scenario.Open = [named](const std::string&) -> std::unique_ptr<std::istream> {
+    return std::make_unique<std::istringstream>(named);
+  };
+  std::vector<ScenarioError> errors;
+  const bool sound = ParseScenario(text, "fuzz", scenario, errors);
+  // A sound scenario reports no problem, and an unsound one at least one.
+  if (sound != errors.empty()) std::abort();
+  if (sound && scenario.TotalWait > SCENARIO_MAX_TOTAL_WAIT) std::abort();
+}
+
+void ReadFrame(const std::string& text) {
+  uint8_t frame[FRAME_BUFFER_SIZE];
+  std::string problem;
+  if (!TextToFrame(text, frame, &problem)) {
+    if (problem.empty()) std::abort();
+    return;
+  }
+  // A frame read back from its own picture is the same frame.
+  uint8_t again[FRAME_BUFFER_SIZE];
+  if (!TextToFrame(FrameToText(frame), again, nullptr)) std::abort();
+  for (size_t i = 0; i < FRAME_BUFFER_SIZE; ++i) {
+    if (frame[i] != again[i]) std::abort();
+  }
+}
+
+void ReadProfile(const std::string& text) {
+  std::istringstream in(text);
+  ProfileReader reader(in);
+  ProfileRow row{};
+  while (reader.Next(&row)) {
+    if (row.Y < 0 || row.Y > 4096 || row.Z < 0 || row.Z > 4096) std::abort();
+  }
+  if (reader.Failed() && reader.Line() == 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 3) {
+    case 0:
+      ReadScenario(text);
+      break;
+    case 1:
+      ReadFrame(text);
+      break;
+    default:
+      ReadProfile(text);
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,264 @@
+// Pictures written by the runner, read back with libpng and giflib: the snapshot's pixels
+// against the frame (orientation and bit order), a recording's frames, sizes and total
+// duration, the record steps, the failure artifacts, and --no-pictures.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PictureReader.h"
+#include "TempFolder.h"
+#include "scenario/Pictures.h"
+#include "scenario/Runner.h"
+#include "scenario/Scenario.h"
+#include "scripted/FrameText.h"
+
+namespace {
+
+using Frame = std::array<uint8_t, FRAME_BUFFER_SIZE>;
+
+void Light(Frame& frame, int x, int y) { frame[(y / 8) * LCD_WIDTH + x] |= static_cast<uint8_t>(1u << (y % 8)); }
+
+// An asymmetric frame: a corner, an L near the top left, a pixel at the right, the bottom row's end.
+Frame AsymmetricFrame() {
+  Frame frame{};
+  for (int i = 0; i < 6; ++i) {
+    Light(frame, 2, 1 + i);  // the L's upright, pixel rows 1 to 6 (two pages)
+    Light(frame, 2 + i, 6);  // its foot
+  }
+  Light(frame, 0, 0);
+  Light(frame, 100, 9);
+  Light(frame, 113, 63);
+  return frame;
+}
+
+// Every 2 x 2 block of the picture holds the colour of its LCD pixel.
+void ExpectPictureOfFrame(const Picture& picture, const Frame& frame, const std::string& what) {
+  ASSERT_EQ(picture.Width, 228) << what;
+  ASSERT_EQ(picture.Height, 128) << what;
+  int wrong = 0;
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 228; ++x) {
+      const bool lit = (frame[(y / 2 / 8) * LCD_WIDTH + x / 2] >> (y / 2 % 8)) & 1;
+      const uint32_t want = lit ? 0x000000u : 0xD4D0C8u;
+      if (picture.At(x, y) != want && ++wrong <= 5) {
+        ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << std::hex << picture.At(x, y) << ", not "
+                      << want;
+      }
+    }
+  }
+}
+
+// Runs tq4-scenario's command line; out and err are kept.
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunTool(std::vector<std::string> args) {
+  std::vector<const char*> argv{"tq4-scenario"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::ostringstream out, err;
+  const int status = RunScenarioTool(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+// The frames the scenario printed with "print lcd", in order.
+std::vector<Frame> PrintedFrames(const std::string& printed) {
+  std::vector<Frame> frames;
+  std::istringstream in(printed);
+  std::string line, text;
+  int rows = -1;
+  while (std::getline(in, line)) {
+    if (line.find(": LCD at pump ") != std::string::npos) {
+      rows = 0;
+      text.clear();
+    } else if (rows >= 0) {
+      text += line + "\n";
+      if (++rows == LCD_HEIGHT) {
+        Frame frame{};
+        EXPECT_TRUE(TextToFrame(text, frame.data(), nullptr));
+        frames.push_back(frame);
+        rows = -1;
+      }
+    }
+  }
+  return frames;
+}
+
+TEST(Pictures, APngHoldsTheFrameTheRightWayUp) {
+  TempFolder folder;
+  const Frame frame = AsymmetricFrame();
+  std::string error;
+  ASSERT_TRUE(WriteFramePng(folder / "new/folder/frame.png", frame.data(), &error)) << error;
+  Picture picture;
+  ASSERT_TRUE(ReadPng(folder / "new/folder/frame.png", &picture));
+  ExpectPictureOfFrame(picture, frame, "written frame");
+  EXPECT_EQ(picture.At(0, 0), 0x000000u);
+  EXPECT_EQ(picture.At(227, 0), 0xD4D0C8u);
+  EXPECT_EQ(picture.At(227, 127), 0x000000u);
+  EXPECT_EQ(picture.At(0, 127), 0xD4D0C8u);
+
+  // A folder in the way of the file: a clear error, no picture.
+  folder.Write("blocked", "a file");
+  EXPECT_FALSE(WriteFramePng(folder / "blocked/frame.png", frame.data(), &error));
+  EXPECT_NE(error.find("blocked"), std::string::npos) << error;
+}
+
+TEST(Pictures, ASnapshotIsTheFrameTheLcdShows) {
+  TempFolder folder;
+  const std::string scn = folder.Write(
+      "flow.scn", "preset Down\nbutton on\nwait 80\nprint lcd\nsnapshot shots/main.png\nkeys select\nwait 1\n"
+                  "snapshot shots/menu.png\nprint lcd\n");
+  const ToolRun run = RunTool({scn});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<Frame> frames = PrintedFrames(run.out);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_NE(frames[0], frames[1]);
+  Picture main, menu;
+  ASSERT_TRUE(ReadPng(folder / "shots/main.png", &main));
+  ASSERT_TRUE(ReadPng(folder / "shots/menu.png", &menu));
+  ExpectPictureOfFrame(main, frames[0], "main display");
+  ExpectPictureOfFrame(menu, frames[1], "main menu");
+}
+
+TEST(Pictures, ARecordingMergesRepeatedFramesAndKeepsTheTotalDuration) {
+  TempFolder folder;
+  Frame a{}, b = AsymmetricFrame(), c = b;
+  Light(c, 57, 32);
+  GifRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(folder / "gif/abc.gif", &error)) << error;
+  // a a b c c c: three GIF frames of 2, 1 and 3 refreshes (100/60 cs each).
+  for (const Frame* frame : {&a, &a, &b, &c, &c, &c}) recorder.Add(frame->data());
+  ASSERT_TRUE(recorder.Close(&error)) << error;
+
+  Animation gif;
+  ASSERT_TRUE(ReadGif(folder / "gif/abc.gif", &gif));
+  EXPECT_EQ(gif.Width, 228);
+  EXPECT_EQ(gif.Height, 128);
+  ASSERT_EQ(gif.Frames.size(), 3u);
+  // Running totals 2, 3 and 6 refreshes are 3.3, 5 and 10 cs: delays 3, 2 and 5.
+  EXPECT_EQ(gif.Frames[0].Delay, 3);
+  EXPECT_EQ(gif.Frames[1].Delay, 2);
+  EXPECT_EQ(gif.Frames[2].Delay, 5);
+  EXPECT_EQ(gif.TotalDelay(), 10);
+  // The first frame is whole; later ones only the rectangle that changed, and the pictures
+  // they build are the frames.
+  EXPECT_EQ(gif.Frames[0].Width * gif.Frames[0].Height, 228 * 128);
+  EXPECT_EQ(gif.Frames[2].Left, 114);
+  EXPECT_EQ(gif.Frames[2].Top, 64);
+  EXPECT_EQ(gif.Frames[2].Width * gif.Frames[2].Height, 2 * 2);
+  ExpectPictureOfFrame(gif.Frames[0].Canvas, a, "frame 1");
+  ExpectPictureOfFrame(gif.Frames[1].Canvas, b, "frame 2");
+  ExpectPictureOfFrame(gif.Frames[2].Canvas, c, "frame 3");
+}
+
+TEST(Pictures, ARunLongerThanTheLongestDelayKeepsItsDuration) {
+  TempFolder folder;
+  Frame a{}, b = AsymmetricFrame();
+  GifRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(folder / "long.gif", &error)) << error;
+  recorder.Add(a.data());
+  for (int i = 0; i < 100000; ++i) recorder.Add(b.data());  // 1666.7 s, beyond 655.35 s
+  ASSERT_TRUE(recorder.Close(&error)) << error;
+  Animation gif;
+  ASSERT_TRUE(ReadGif(folder / "long.gif", &gif));
+  EXPECT_EQ(gif.TotalDelay(), (100001L * 5 + 1) / 3);
+  ASSERT_EQ(gif.Frames.size(), 4u);
+  for (const GifFrame& frame : gif.Frames) EXPECT_LE(frame.Delay, 65535);
+  ExpectPictureOfFrame(gif.Frames.back().Canvas, b, "last frame");
+}
+
+TEST(Pictures, RecordTheSessionAndAPartOfIt) {
+  TempFolder folder;
+  const std::string scn = folder.Write(
+      "flow.scn", "button on\nwait 80\nrecord part/menu.gif\nkeys select cw\nwait 28\nrecord stop\nwait 10\n");
+  const ToolRun run = RunTool({"--record", folder / "session.gif", scn});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  // The session: every presented frame, one a pass, from the first splash pass on.
+  Animation session;
+  ASSERT_TRUE(ReadGif(folder / "session.gif", &session));
+  const long passes = 80 + 1 + 2 + 28 + 10;
+  EXPECT_EQ(session.TotalDelay(), (passes * 5 + 1) / 3);
+  EXPECT_EQ(session.Width, 228);
+  EXPECT_EQ(session.Height, 128);
+  EXPECT_GT(session.Frames.size(), 40u) << "the splash moves";
+  EXPECT_LT(session.Frames.size(), 80u) << "repeated frames are merged";
+
+  // The part: the frame on the LCD when it started, then the 30 passes up to "record stop".
+  Animation part;
+  ASSERT_TRUE(ReadGif(folder / "part/menu.gif", &part));
+  EXPECT_EQ(part.TotalDelay(), (31L * 5 + 1) / 3);
+  ASSERT_GE(part.Frames.size(), 2u);
+  // It opens on the main display, which the session showed too, and ends on the menu the
+  // session ended on.
+  EXPECT_NE(part.Frames.front().Canvas.Pixels, part.Frames.back().Canvas.Pixels);
+  EXPECT_EQ(part.Frames.back().Canvas.Pixels, session.Frames.back().Canvas.Pixels);
+  bool shown = false;
+  for (const GifFrame& frame : session.Frames) shown = shown || frame.Canvas.Pixels == part.Frames.front().Canvas.Pixels;
+  EXPECT_TRUE(shown);
+}
+
+TEST(Pictures, AFailedFrameLeavesExpectedActualAndDifference) {
+  TempFolder folder;
+  std::string blank;
+  for (int y = 0; y < 64; ++y) blank += std::string(114, '.') + "\n";
+  const std::string scn = folder.Write("lcd_check.scn", "button on\nwait 80\nexpect lcd\n" + blank);
+  const ToolRun run = RunTool({"--artifacts", folder / "artifacts", scn});
+  EXPECT_EQ(run.status, 1);
+  Picture expected, actual, diff;
+  ASSERT_TRUE(ReadPng(folder / "artifacts/lcd_check-line3-expected.png", &expected)) << run.err;
+  ASSERT_TRUE(ReadPng(folder / "artifacts/lcd_check-line3-actual.png", &actual));
+  ASSERT_TRUE(ReadPng(folder / "artifacts/lcd_check-line3-diff.png", &diff));
+  ExpectPictureOfFrame(expected, Frame{}, "expected");
+  // Every pixel lit in the actual frame only is marked blue in the difference, the rest grey.
+  int marked = 0;
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 228; ++x) {
+      const bool lit = actual.At(x, y) == 0x000000u;
+      EXPECT_EQ(diff.At(x, y), lit ? PICTURE_ACTUAL_ONLY : PICTURE_UNLIT);
+      marked += lit;
+    }
+  }
+  EXPECT_GT(marked, 0);
+  EXPECT_NE(run.err.find("lcd_check-line3-"), std::string::npos) << run.err;
+}
+
+TEST(Pictures, NoPicturesPlaysEverythingAndWritesNothing) {
+  TempFolder folder;
+  std::string blank;
+  for (int y = 0; y < 64; ++y) blank += std::string(114, '.') + "\n";
+  const std::string scn = folder.Write(
+      "flow.scn", "button on\nrecord r.gif\nwait 80\nsnapshot s.png\nrecord stop\nexpect lcd\n" + blank);
+  const ToolRun run = RunTool({"--no-pictures", "--record", folder / "session.gif", "--artifacts", folder / "art", scn});
+  EXPECT_EQ(run.status, 1) << "the frame is still checked";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path())) {
+    files.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(files, std::vector<std::string>{"flow.scn"});
+}
+
+TEST(Pictures, APictureThatCannotBeWrittenStopsTheScenario) {
+  TempFolder folder;
+  folder.Write("blocked", "a file, not a folder");
+  const std::string scn = folder.Write("flow.scn", "button on\nwait 80\nsnapshot blocked/s.png\nexpect GNow 0\n");
+  const ToolRun run = RunTool({scn});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("flow.scn:3: snapshot blocked/s.png: cannot create the folder"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("rejected at line 3"), std::string::npos) << run.out;
+
+  const ToolRun record = RunTool({"--record", folder / "blocked/session.gif", scn});
+  EXPECT_EQ(record.status, 2);
+  EXPECT_NE(record.err.find("cannot create the folder"), std::string::npos) << record.err;
+}
+
+}  // namespace

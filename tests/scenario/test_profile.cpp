@@ -1,0 +1,215 @@
+// G profiles: the reader's forms and every kind of broken row, the rejection of a scenario
+// whose profile is broken, and how the rows are played pass by pass.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "instrument/InstrumentState.h"
+#include "scenario/Profile.h"
+#include "scenario/Scenario.h"
+#include "support/CountingHooks.h"
+#include "TempFolder.h"
+
+namespace {
+
+struct ReadBack {
+  std::vector<std::pair<int32_t, int32_t>> rows;
+  bool failed;
+  uint64_t line;
+  std::string problem;
+};
+
+ReadBack ReadProfileText(const std::string& text) {
+  std::istringstream in(text);
+  ProfileReader reader(in);
+  ReadBack back;
+  ProfileRow row{};
+  while (reader.Next(&row)) back.rows.emplace_back(row.Y, row.Z);
+  back.failed = reader.Failed();
+  back.line = reader.Line();
+  back.problem = reader.Problem();
+  return back;
+}
+
+using Rows = std::vector<std::pair<int32_t, int32_t>>;
+
+TEST(ProfileReader, ReadsCountsAndGInEveryForm) {
+  struct Case {
+    const char* name;
+    const char* text;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"counts, header", "y,z\n1,2\n4096,0\n", {{1, 2}, {4096, 0}}},
+      {"counts, no header, no final newline", "1,2\n3,4", {{1, 2}, {3, 4}}},
+      {"header in any case, spaces anywhere", " Y , Z \n 0 ,\t4096 \n", {{0, 4096}}},
+      {"comments, blank lines, CRLF", "# recorded 2026\n\ny,z # header\r\n12,13 # first\r\n\r\n+14,-0\r\n",
+       {{12, 13}, {14, 0}}},
+      {"g column: Z = 2048 - 400 g", "g\n1.0\n-1\n+.5\n5.\n", {{2048, 1648}, {2048, 2448}, {2048, 1848}, {2048, 48}}},
+      {"g at its limits", "G\n5.12\n-5.12\n", {{2048, 0}, {2048, 4096}}},
+      {"g rounds to the nearest count, halves away from zero g", "g\n0.0026\n0.00125\n-0.00125\n",
+       {{2048, 2047}, {2048, 2047}, {2048, 2049}}},
+      {"comments only", "# nothing\n\n", {}},
+      {"header only", "y,z\n", {}},
+  };
+  for (const Case& c : cases) {
+    const ReadBack back = ReadProfileText(c.text);
+    EXPECT_FALSE(back.failed) << c.name << ": " << back.problem;
+    EXPECT_EQ(back.rows, c.rows) << c.name;
+  }
+}
+
+TEST(ProfileReader, StopsAtTheFirstBrokenRowWithItsLine) {
+  struct Case {
+    std::string text;
+    uint64_t line;
+    const char* problem;  // a part of the message
+    size_t rowsBefore;
+  };
+  const Case cases[] = {
+      {"y,z\n1,2\n1,2,3\n", 3, "two columns, this one 3", 1},
+      {"1\n", 1, "two columns, this one 1", 0},
+      {"y,z\n4097,0\n", 2, "Y 4097 is out of range (0 to 4096 counts)", 0},
+      {"y,z\n0,-1\n", 2, "Z -1 is out of range", 0},
+      {"1,99999999999999999999999\n", 1, "Z 99999999999999999999999 is out of range", 0},
+      {"1.5,2\n", 1, "Y '1.5' is not a whole number of counts", 0},
+      {"1,abc\n", 1, "Z 'abc' is not a whole number", 0},
+      {"# c\n\n1,\n", 3, "Z '' is not a whole number", 0},
+      {"0x10,1\n", 1, "Y '0x10' is not a whole number", 0},
+      {"y,z\n1,2\ny,z\n", 3, "Y 'y' is not a whole number", 1},
+      {"g\n5.13\n", 2, "G 5.13 is out of range (-5.12 to +5.12 g)", 0},
+      {"g\n-6\n", 2, "G -6 is out of range", 0},
+      {"g\n1e0\n", 2, "'1e0' is not a number of g", 0},
+      {"g\nnan\n", 2, "'nan' is not a number of g", 0},
+      {"g\n.\n", 2, "'.' is not a number of g", 0},
+      {"g\n1.0\n\n# c\n1,2\n", 5, "one column, this one 2", 1},
+      {"z,y\n", 1, "Y 'z' is not a whole number", 0},
+      {"1," + std::string(300, '2') + "\n", 1, "longer than 255 characters", 0},
+      {std::string("1,2\n3\0,4\n", 9), 2, "NUL", 1},
+  };
+  for (const Case& c : cases) {
+    const ReadBack back = ReadProfileText(c.text);
+    EXPECT_TRUE(back.failed) << c.text;
+    EXPECT_EQ(back.line, c.line) << c.text;
+    EXPECT_EQ(back.rows.size(), c.rowsBefore) << c.text;
+    EXPECT_NE(back.problem.find(c.problem), std::string::npos) << c.text << " gave: " << back.problem;
+  }
+}
+
+TEST(ProfileReader, ChecksAWholeProfileAndBoundsItsRows) {
+  struct Case {
+    const char* text;
+    uint64_t maxRows;
+    bool sound;
+    uint64_t rows;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"y,z\n1,2\n3,4\n", 10, true, 2, ""},
+      {"# only a comment\n", 10, false, 0, "no rows"},
+      {"g\n", 10, false, 0, "no rows"},
+      {"1,2\n3,4\n5,6\n", 2, false, 3, "more than 2 rows"},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    uint64_t rows = 0, line = 0;
+    std::string problem;
+    EXPECT_EQ(CheckProfile(in, c.maxRows, &rows, &line, &problem), c.sound) << c.text;
+    EXPECT_EQ(rows, c.rows) << c.text;
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << c.text << " gave: " << problem;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Profiles in scenarios.
+
+class ProfileScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetHookCounters(); }
+  void TearDown() override { ResetHookCounters(); }
+
+  ScenarioOutcome Play(const std::string& scenarioText) {
+    const std::string path = folder.Write("flow.scn", scenarioText);
+    Scenario scenario;
+    std::vector<ScenarioError> errors;
+    EXPECT_TRUE(LoadScenarioFile(path, scenario, errors)) << (errors.empty() ? "" : errors[0].Message);
+    std::ostringstream out;
+    return RunScenario(scenario, out);
+  }
+
+  TempFolder folder;
+};
+
+TEST_F(ProfileScenarioTest, ABrokenProfileRejectsTheScenarioWithItsFileAndLine) {
+  folder.Write("data/flight.csv", "y,z\n2048,1648\n\n2048,5000\n");
+  const std::string path = folder.Write("flow.scn", "button on\nwait 80\n\nplay data/flight.csv\nplay none.csv\n");
+  Scenario scenario;
+  std::vector<ScenarioError> errors;
+  EXPECT_FALSE(LoadScenarioFile(path, scenario, errors));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].Line, 4);
+  EXPECT_NE(errors[0].Message.find("data/flight.csv:4: Z 5000 is out of range"), std::string::npos)
+      << errors[0].Message;
+  EXPECT_EQ(errors[1].Line, 5);
+  EXPECT_NE(errors[1].Message.find("cannot read the profile"), std::string::npos) << errors[1].Message;
+  EXPECT_EQ(HookCalls[HookId::PowerOnFirst], 0) << "nothing runs";
+}
+
+TEST_F(ProfileScenarioTest, RowsPlayOneAPassAndTheNextStepsRunAfterTheLast) {
+  folder.Write("three.csv", "y,z\n2048,1648\n2048,1848\n2000,2448\n");
+  // play in pump 81: rows in pumps 81, 82 and 83, the next step in pump 84, whose pass has
+  // measured the last row.
+  const ScenarioOutcome outcome = Play(
+      "button on\nwait 80\nplay three.csv\nexpect Panel.Pumps 84\nexpect Panel.SliderY 2000\n"
+      "expect Panel.SliderZ 2448\nexpect Panel.LabelZ 2448\nexpect AdcZ 2448\nexpect AdcY 2000\n");
+  EXPECT_EQ(outcome.Status, ScenarioStatus::Passed) << outcome.Message;
+  EXPECT_EQ(outcome.Expectations, 6);
+}
+
+TEST_F(ProfileScenarioTest, AProfileCountsCyclesAcrossTheLimitsAKnownNumberOfTimes) {
+  // The limits are +5.0 g and -5.0 g and G is the mean of the last ten samples: twelve rows
+  // beyond a limit carry the mean across it once, twelve rows at 0 g bring it back.
+  std::string profile = "g\n";
+  const auto block = [&profile](const char* g) {
+    for (int i = 0; i < 12; ++i) profile += std::string(g) + "\n";
+  };
+  for (int i = 0; i < 3; ++i) {
+    block("5.12");
+    block("0");
+  }
+  for (int i = 0; i < 2; ++i) {
+    block("-5.12");
+    block("0");
+  }
+  block("4.9");  // close to the limit, never beyond it
+  folder.Write("cycles.csv", profile);
+  const ScenarioOutcome outcome = Play(
+      "button on\nwait 80\nplay cycles.csv\nexpect CyclesPos 3\nexpect CyclesNeg 2\nexpect MaxPos 51\n"
+      "expect GNow 49\nexpect AlarmActive 0\n");
+  EXPECT_EQ(outcome.Status, ScenarioStatus::Passed) << outcome.Message;
+}
+
+TEST_F(ProfileScenarioTest, AProfileNeedsTheInstrumentOnAndPlaysToItsEnd) {
+  folder.Write("five.csv", "1,2\n1,2\n1,2\n1,2\n1,2\n");
+  const ScenarioOutcome off = Play("play five.csv\nbutton on\n");
+  EXPECT_EQ(off.Status, ScenarioStatus::Error);
+  EXPECT_EQ(off.Line, 1);
+  EXPECT_NE(off.Message.find("the instrument is off"), std::string::npos) << off.Message;
+
+  // OFF during the splash: the splash (74 more passes) ends before the profile does.
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += "2048,2048\n";
+  folder.Write("hundred.csv", hundred);
+  const ScenarioOutcome cut = Play("button on\nwait 5\nbutton off\nplay hundred.csv\nexpect GNow 0\n");
+  EXPECT_EQ(cut.Status, ScenarioStatus::Error);
+  EXPECT_EQ(cut.Line, 4);
+  EXPECT_NE(cut.Message.find("switched off before this profile was over"), std::string::npos) << cut.Message;
+
+  // At the end of a scenario a profile, and a wait after it, still have all their passes.
+  EXPECT_EQ(Play("button on\nwait 80\nplay five.csv\n").Pumps, 86u);
+  EXPECT_EQ(Play("button on\nwait 80\nplay five.csv\nwait 10\n").Pumps, 96u);
+}
+
+}  // namespace

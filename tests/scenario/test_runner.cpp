@@ -1,0 +1,208 @@
+// The command line over several files: a line per file, the closing line and the exit
+// status, files that cannot see each other's state, --check, the JUnit report parsed back,
+// and the options it refuses.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QXmlStreamReader>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "scenario/Reports.h"
+#include "scenario/Runner.h"
+#include "support/CountingHooks.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ToolRun RunTool(std::vector<std::string> args) {
+  std::vector<const char*> argv{"tq4-scenario"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::ostringstream out, err;
+  const int status = RunScenarioTool(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string LastLine(const std::string& text) {
+  const size_t end = text.find_last_not_of('\n');
+  const size_t start = text.rfind('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetHookCounters();
+    passing = folder.Write("a_passes.scn", "button on\nwait 80\nexpect screen ScreenMain\n");
+    failing = folder.Write("b_fails.scn", "button on\nwait 80\n\nexpect CycleLimitPos 60\n");
+    rejected = folder.Write("c_rejected.scn", "button on\nkey enter\n");
+    offWait = folder.Write("d_off.scn", "wait 5\n");
+  }
+  void TearDown() override { ResetHookCounters(); }
+
+  TempFolder folder;
+  std::string passing, failing, rejected, offWait;
+};
+
+TEST_F(RunnerTest, ALinePerFileAClosingLineAndTheWorstExitStatus) {
+  struct Case {
+    std::vector<std::string> files;
+    int status;
+    const char* closing;
+  };
+  const Case cases[] = {
+      {{passing}, 0, "1 passed, 0 failed"},
+      {{passing, passing}, 0, "2 passed, 0 failed"},
+      {{passing, failing, passing}, 1, "2 passed, 1 failed"},
+      {{failing, rejected, passing}, 2, "1 passed, 1 failed, 1 rejected"},
+      {{offWait, passing}, 2, "1 passed, 0 failed, 1 rejected"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.files);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_EQ(LastLine(run.out), c.closing) << run.out;
+  }
+  const ToolRun run = RunTool({failing, rejected, passing, offWait});
+  EXPECT_NE(run.out.find(failing + ": failed at line 4, after 0 expectations held\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(rejected + ": rejected, nothing was played\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(passing + ": passed, 1 expectations held in 81 passes\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(offWait + ": rejected at line 1, could not be played as written\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.err.find(rejected + ":2: unknown key 'enter'"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("CycleLimitPos is 50, not 60"), std::string::npos) << run.err;
+}
+
+TEST_F(RunnerTest, EveryFileStartsFromAFreshInstrument) {
+  // The first file leaves the instrument in the service mode on the G-force setup, with
+  // KeyFast ticked, measured extremes and a calibration capture; the second sees none of it.
+  const std::string busy = folder.Write(
+      "busy.scn", "tick keyfast on\ntick calibrate on\npreset Down\nbutton on\nwait 80\nkeys select cw cw select\n"
+                  "button calibrate1g\nexpect screen ScreenGForceSetup\nexpect Panel.KeyFast 1\n");
+  const std::string fresh = folder.Write(
+      "fresh.scn", "expect screen none\nexpect returnscreen none\nexpect Panel.KeyFast 0\nexpect Panel.Calibrate 0\n"
+                   "expect Panel.SliderZ 2048\nexpect Panel.Led 0xFF0000\nexpect Panel.Pumps 0\nexpect AdcInputZ 0\n"
+                   "expect Contrast 0\nexpect SpanZ 0\nexpect MaxNeg 0\nexpect KeyStep 0\nexpect CalibrateMode 0\n"
+                   "button on\nwait 80\nexpect screen ScreenMain\nexpect CalibrateMode 0\nexpect Cursor 0\n");
+  const ToolRun run = RunTool({busy, fresh, busy, fresh});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(LastLine(run.out), "4 passed, 0 failed");
+}
+
+TEST_F(RunnerTest, CheckReadsEveryFileAndPlaysNone) {
+  const ToolRun run = RunTool({"--check", passing, failing, rejected, offWait});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(LastLine(run.out), "3 passed, 0 failed, 1 rejected") << run.out;
+  EXPECT_NE(run.out.find(failing + ": passed, 3 steps, sound"), std::string::npos) << run.out;
+  EXPECT_EQ(HookCalls[HookId::PowerOnFirst], 0);
+}
+
+TEST_F(RunnerTest, RefusesCommandLinesItCannotFollow) {
+  folder.Write("other/a_passes.scn", "button on\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no scenario file given"},
+      {{"--bogus", passing}, "unknown option '--bogus'"},
+      {{passing, "--junit"}, "--junit takes a path"},
+      {{"--record", folder / "gifs", passing, folder / "other/a_passes.scn"}, "pictures of the same name 'a_passes'"},
+      {{"--artifacts", folder / "art", passing, passing}, "pictures of the same name"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: tq4-scenario"), std::string::npos);
+  }
+  EXPECT_EQ(HookCalls[HookId::PowerOnFirst], 0) << "nothing was played";
+  EXPECT_EQ(RunTool({"--help"}).status, 0);
+}
+
+TEST_F(RunnerTest, SeveralFilesRecordIntoAFolderOneGifEach) {
+  const ToolRun run = RunTool({"--record", folder / "gifs", passing, failing});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(std::ifstream(folder / "gifs/a_passes.gif").good());
+  EXPECT_TRUE(std::ifstream(folder / "gifs/b_fails.gif").good());
+}
+
+TEST_F(RunnerTest, TheJUnitReportParsesBackWithACasePerFile) {
+  // A file name and a message that XML must escape.
+  const std::string odd = folder.Write("e_<odd>&\"name\".scn", "button on\nwait 80\nexpect screen ScreenMainMenu\n");
+  const ToolRun run = RunTool({"--junit", folder / "reports/junit.xml", passing, failing, rejected, odd});
+  EXPECT_EQ(run.status, 2);
+  std::ifstream in(folder / "reports/junit.xml");
+  ASSERT_TRUE(in.good());
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  struct Case {
+    std::string name;
+    std::string verdict;  // "", "failure" or "error"
+    std::string message;  // the start of its message attribute
+  };
+  std::vector<Case> cases;
+  QXmlStreamReader reader(QString::fromStdString(xml));
+  int suites = 0;
+  std::string suiteTests, suiteFailures, suiteErrors;
+  while (!reader.atEnd()) {
+    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto attribute = [&reader](const char* name) {
+      return reader.attributes().value(QString::fromLatin1(name)).toString().toStdString();
+    };
+    const std::string element = reader.name().toString().toStdString();
+    if (element == "testsuite") {
+      ++suites;
+      suiteTests = attribute("tests");
+      suiteFailures = attribute("failures");
+      suiteErrors = attribute("errors");
+    } else if (element == "testcase") {
+      cases.push_back({attribute("name"), "", ""});
+      EXPECT_FALSE(attribute("time").empty());
+    } else if (element == "failure" || element == "error") {
+      ASSERT_FALSE(cases.empty());
+      cases.back().verdict = element;
+      cases.back().message = attribute("message");
+    }
+  }
+  ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n" << xml;
+  EXPECT_EQ(suites, 1);
+  EXPECT_EQ(suiteTests, "4");
+  EXPECT_EQ(suiteFailures, "2");
+  EXPECT_EQ(suiteErrors, "1");
+  ASSERT_EQ(cases.size(), 4u) << xml;
+  EXPECT_EQ(cases[0].name, passing);
+  EXPECT_EQ(cases[0].verdict, "");
+  EXPECT_EQ(cases[1].verdict, "failure");
+  EXPECT_EQ(cases[1].message, failing + ":4: expect CycleLimitPos 60: CycleLimitPos is 50, not 60 (pump 81)");
+  EXPECT_EQ(cases[2].verdict, "error");
+  EXPECT_NE(cases[2].message.find("unknown key 'enter'"), std::string::npos) << cases[2].message;
+  EXPECT_EQ(cases[3].name, odd);
+  EXPECT_NE(xml.find("expected:\nScreenMainMenu\nactual:\nScreenMain</failure>"), std::string::npos) << xml;
+}
+
+TEST(Reports, XmlEscapeKeepsTheTextAndDropsWhatXmlCannotHold) {
+  const struct {
+    std::string text;
+    std::string escaped;
+  } cases[] = {
+      {"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c&apos;"},
+      {"line\nnext\ttab\rcr", "line\nnext&#9;tab&#13;cr"},
+      {"caf\xC3\xA9 \xE2\x88\x92", "caf\xC3\xA9 \xE2\x88\x92"},
+      {std::string("nul\0bell\x07", 9), "nul\xEF\xBF\xBD" "bell\xEF\xBF\xBD"},
+      // One U+FFFD a byte that is not part of a UTF-8 character: a stray byte, a cut
+      // sequence, a surrogate, an overlong form.
+      {"bad \xFF \xC3 \xED\xA0\x80 \xC0\xAF",
+       "bad \xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XmlEscape(c.text), c.escaped) << c.text;
+}
+
+}  // namespace
