@@ -151,6 +151,12 @@ TEST_F(ScenarioTest, ChecksThePictureStepsInTheirOrder) {
   EXPECT_TRUE(Parse("record a.gif\nbutton on\nwait 80\nrecord stop\nsnapshot s.PNG\nrecord b.GIF\n").sound);
 }
 
+TEST_F(ScenarioTest, ReadsAFileSavedWithAByteOrderMark) {
+  const Parsed parsed = Parse("\xEF\xBB\xBF" "button on\nwait 80\n");
+  EXPECT_TRUE(parsed.sound) << (parsed.errors.empty() ? "" : parsed.errors[0].Message);
+  EXPECT_EQ(parsed.scenario.Steps.size(), 2u);
+}
+
 TEST_F(ScenarioTest, BoundsTheNumberOfPowerOns) {
   std::string text;
   for (int i = 0; i < SCENARIO_MAX_POWER_ONS; ++i) text += "button on\n";
