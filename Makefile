@@ -43,8 +43,8 @@ gallery: release-config
 
 # Fuzzes the readers of scenarios, frame pictures and profiles with libFuzzer for FUZZ_SECONDS
 # (clang, AddressSanitizer and UndefinedBehaviorSanitizer). New inputs go to build/fuzz/corpus;
-# the seed corpus tests/fuzz/corpus is replayed by make test. Shorter allocation stacks and a
-# smaller quarantine make AddressSanitizer about half again as fast here, with every check on.
+# the seed corpus tests/fuzz/corpus is replayed by make test. AddressSanitizer keeps shorter
+# allocation stacks and a smaller quarantine, which makes it faster; every check stays on.
 fuzz:
 	@scripts/install-deps clang libclang-rt-14-dev
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ4_FUZZ=ON >/dev/null
