@@ -59,13 +59,15 @@ guide: release-config
 
 # Fuzzes the readers of scenarios, frame pictures and profiles with libFuzzer for FUZZ_SECONDS
 # (clang, AddressSanitizer and UndefinedBehaviorSanitizer). New inputs go to build/fuzz/corpus;
-# the seed corpus tests/fuzz/corpus is replayed by make test.
+# the seed corpus tests/fuzz/corpus is replayed by make test. AddressSanitizer keeps shorter
+# allocation stacks and a smaller quarantine, which makes it faster; every check stays on.
 fuzz: DEPS_EXTRA = clang libclang-rt-14-dev
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTQ4_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_DIR) --target tq4fuzz
 	@mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/crashes
-	$(FUZZ_DIR)/tq4fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	ASAN_OPTIONS=malloc_context_size=4:quarantine_size_mb=32 \
+	  $(FUZZ_DIR)/tq4fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	  -artifact_prefix=$(FUZZ_DIR)/crashes/ $(FUZZ_DIR)/corpus tests/fuzz/corpus
 
 # The animations of docs/images, recorded by the scenario runner from docs/flows/*.scn.

@@ -70,6 +70,8 @@ bool ProfileReader::Next(ProfileRow* row) {
     // gcount counts the newline that getline took out; a last line without one does not have it.
     std::string content(buffer, static_cast<size_t>(length) - (in_.eof() ? 0 : 1));
     if (content.find('\0') != std::string::npos) return Fail("the line holds a NUL character");
+    // A spreadsheet's export may open with a UTF-8 byte order mark.
+    if (line_ == 1 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) content.erase(0, 3);
     const size_t hash = content.find('#');
     if (hash != std::string::npos) content.resize(hash);
     content = Trim(content);

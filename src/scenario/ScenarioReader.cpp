@@ -386,6 +386,8 @@ class Reader {
 bool ParseScenario(std::string_view text, const std::string& baseDir, Scenario& scenario,
                    std::vector<ScenarioError>& errors) {
   const size_t before = errors.size();
+  // An editor may save the file with a UTF-8 byte order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Reader(text, baseDir, scenario, errors).ReadAll();
   if (scenario.TotalWait > SCENARIO_MAX_TOTAL_WAIT) {
     errors.push_back({0, "the waits and profile rows add up to " + std::to_string(scenario.TotalWait) + " passes, more than " +

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <istream>
-#include <sstream>
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -42,10 +41,14 @@ std::string Trim(std::string_view text) {
 
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
-  std::istringstream in{std::string(text)};
-  std::string word;
-  while (in >> word) words.push_back(word);
-  return words;
+  size_t i = 0;
+  while (true) {
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == text.size()) return words;
+    const size_t start = i;
+    while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    words.emplace_back(text.substr(start, i - start));
+  }
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "PictureReader.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
+#include "ToolRun.h"
 #include "scenario/Pictures.h"
 #include "scenario/Runner.h"
 #include "scenario/Scenario.h"
@@ -52,20 +53,6 @@ void ExpectPictureOfFrame(const Picture& picture, const Frame& frame, const std:
   }
 }
 
-// Runs tq4-scenario's command line; out and err are kept.
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunTool(std::vector<std::string> args) {
-  std::vector<const char*> argv{"tq4-scenario"};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  const int status = RunScenarioTool(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
 
 // The frames the scenario printed with "print lcd", in order.
 std::vector<Frame> PrintedFrames(const std::string& printed) {

@@ -10,7 +10,7 @@
 #include "scenario/Profile.h"
 #include "scenario/Scenario.h"
 #include "support/CountingHooks.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -51,6 +51,7 @@ TEST(ProfileReader, ReadsCountsAndGInEveryForm) {
       {"g at its limits", "G\n5.12\n-5.12\n", {{2048, 0}, {2048, 4096}}},
       {"g rounds to the nearest count, halves away from zero g", "g\n0.0026\n0.00125\n-0.00125\n",
        {{2048, 2047}, {2048, 2047}, {2048, 2049}}},
+      {"a spreadsheet's byte order mark", "\xEF\xBB\xBFy,z\n7,8\n", {{7, 8}}},
       {"comments only", "# nothing\n\n", {}},
       {"header only", "y,z\n", {}},
   };

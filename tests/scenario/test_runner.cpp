@@ -10,26 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
+#include "ToolRun.h"
 #include "scenario/Reports.h"
 #include "scenario/Runner.h"
 #include "support/CountingHooks.h"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-ToolRun RunTool(std::vector<std::string> args) {
-  std::vector<const char*> argv{"tq4-scenario"};
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  std::ostringstream out, err;
-  const int status = RunScenarioTool(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::string LastLine(const std::string& text) {
   const size_t end = text.find_last_not_of('\n');

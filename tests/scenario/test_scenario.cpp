@@ -94,6 +94,15 @@ TEST_F(ScenarioTest, RejectsMalformedStepsWithTheirLineNumber) {
       {"print nothing", "unknown field 'nothing'"},
       {"keys", "keys <key> <key>"},
       {"keys select up", "unknown key 'up'"},
+      {"play", "play <profile file>"},
+      {"play missing.csv", "cannot read the profile 'missing.csv'"},
+      {"snapshot", "snapshot <file.png>"},
+      {"snapshot lcd.gif", "its name ends in .png"},
+      {"snapshot .png", "its name ends in .png"},
+      {"record", "record <file.gif> | record stop"},
+      {"record run.png", "its name ends in .gif"},
+      {"record stop", "without a recording started"},
+      {"record a.gif b.gif", "record <file.gif> | record stop"},
   };
   for (const RejectedLine& c : cases) {
     // Comments and blank lines before the step still count as lines.
@@ -125,6 +134,38 @@ TEST_F(ScenarioTest, AcceptsEveryStepInAnyCase) {
   EXPECT_EQ(parsed.scenario.Steps.size(), 19u);
   EXPECT_EQ(parsed.scenario.TotalWait, 1000000u);
   EXPECT_EQ(parsed.scenario.PowerOns, 1);
+}
+
+TEST_F(ScenarioTest, ChecksThePictureStepsInTheirOrder) {
+  const RejectedLine cases[] = {
+      // Before the first power-on the LCD shows no picture at all.
+      {"snapshot early.png\nbutton on\n", "nothing is on the LCD before the first 'button on'"},
+      {"record a.gif\nbutton on\nrecord b.gif\n", "the recording started on line 1 is still open"},
+      {"record a.gif\nrecord stop\nrecord stop\n", "'record stop' without a recording"},
+  };
+  for (const RejectedLine& c : cases) {
+    const Parsed parsed = Parse(c.line);
+    ASSERT_EQ(parsed.errors.size(), 1u) << c.line;
+    EXPECT_NE(parsed.errors[0].Message.find(c.message), std::string::npos) << parsed.errors[0].Message;
+  }
+  // Recording from before the power-on, one recording after another, one left open.
+  EXPECT_TRUE(Parse("record a.gif\nbutton on\nwait 80\nrecord stop\nsnapshot s.PNG\nrecord b.GIF\n").sound);
+}
+
+TEST_F(ScenarioTest, ReadsAFileSavedWithAByteOrderMark) {
+  const Parsed parsed = Parse("\xEF\xBB\xBF" "button on\nwait 80\n");
+  EXPECT_TRUE(parsed.sound) << (parsed.errors.empty() ? "" : parsed.errors[0].Message);
+  EXPECT_EQ(parsed.scenario.Steps.size(), 2u);
+}
+
+TEST_F(ScenarioTest, BoundsTheNumberOfPowerOns) {
+  std::string text;
+  for (int i = 0; i < SCENARIO_MAX_POWER_ONS; ++i) text += "button on\n";
+  EXPECT_TRUE(Parse(text).sound);
+  const Parsed parsed = Parse(text + "button on\n");
+  ASSERT_EQ(parsed.errors.size(), 1u);
+  EXPECT_EQ(parsed.errors[0].Line, SCENARIO_MAX_POWER_ONS + 1);
+  EXPECT_NE(parsed.errors[0].Message.find("at most 100 times"), std::string::npos) << parsed.errors[0].Message;
 }
 
 TEST_F(ScenarioTest, BoundsTheWholeScenariosWaiting) {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -28,6 +29,16 @@ class TempFolder {
 
   // The folder's path, without a trailing slash; empty if it could not be made.
   const std::string& Path() const { return path_; }
+  // The path of name inside the folder.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  // Writes text into the file name (its folders created) and returns its path.
+  std::string Write(const std::string& name, const std::string& text) const {
+    const std::string path = *this / name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
 
  private:
   std::string path_;
