@@ -71,9 +71,6 @@ struct ScenarioError {
 // count as passes too).
 constexpr int64_t SCENARIO_MAX_WAIT = 1000000;
 constexpr uint64_t SCENARIO_MAX_TOTAL_WAIT = 20000000;
-// The most "button on" steps a scenario may have: each nested power-on plays inside the one
-// before it, so they are bounded like the waits.
-constexpr int SCENARIO_MAX_POWER_ONS = 100;
 // The largest scenario file read.
 constexpr size_t SCENARIO_FILE_MAX = 4 * 1024 * 1024;
 

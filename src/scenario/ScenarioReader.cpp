@@ -163,9 +163,7 @@ class Reader {
       const std::string button = Lower(w[1]);
       if (button == "on") {
         step.Kind = StepKind::ButtonOn;
-        if (++scenario_.PowerOns > SCENARIO_MAX_POWER_ONS) {
-          return Error(line, "a scenario presses ON at most " + std::to_string(SCENARIO_MAX_POWER_ONS) + " times");
-        }
+        ++scenario_.PowerOns;
         poweredOn_ = true;
       } else if (button == "off") {
         step.Kind = StepKind::ButtonOff;

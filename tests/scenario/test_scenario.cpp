@@ -158,14 +158,17 @@ TEST_F(ScenarioTest, ReadsAFileSavedWithAByteOrderMark) {
   EXPECT_EQ(parsed.scenario.Steps.size(), 2u);
 }
 
-TEST_F(ScenarioTest, BoundsTheNumberOfPowerOns) {
+TEST_F(ScenarioTest, PlaysMoreNestedOnsThanTheInstrumentNestsAndOneOffEndsThemAll) {
+  // Past the deepest nesting an ON restarts the innermost splash in place; the steps after
+  // each ON still run in the pumps of the splash it started.
   std::string text;
-  for (int i = 0; i < SCENARIO_MAX_POWER_ONS; ++i) text += "button on\n";
-  EXPECT_TRUE(Parse(text).sound);
-  const Parsed parsed = Parse(text + "button on\n");
-  ASSERT_EQ(parsed.errors.size(), 1u);
-  EXPECT_EQ(parsed.errors[0].Line, SCENARIO_MAX_POWER_ONS + 1);
-  EXPECT_NE(parsed.errors[0].Message.find("at most 100 times"), std::string::npos) << parsed.errors[0].Message;
+  for (int i = 0; i < 3 * MAX_NESTED_POWER_ONS; ++i) text += "button on\n";
+  text += "wait 80\nexpect screen ScreenMain\nexpect PendingKey 0\nbutton off\nexpect screen ScreenMain\n";
+  const Played played = Play(text);
+  EXPECT_EQ(played.outcome.Status, ScenarioStatus::Passed) << played.outcome.Message;
+  EXPECT_EQ(played.outcome.Expectations, 3);
+  EXPECT_EQ(PowerOnNesting(), 0);
+  EXPECT_EQ(HookCalls[HookId::PowerOnFirst], 3 * MAX_NESTED_POWER_ONS) << "every ON restored the defaults";
 }
 
 TEST_F(ScenarioTest, BoundsTheWholeScenariosWaiting) {
