@@ -297,17 +297,12 @@ void TForm1::Button1Click() {
   if (closing_) {
     return;
   }
-  struct Depth {
-    int& depth;
-    explicit Depth(int& d) : depth(d) { ++depth; }
-    ~Depth() { --depth; }
-  } running(onDepth_);
   PowerOn();
 }
 
 void TForm1::Button2Click() {
   RequestPowerOff();
-  depthAtOff_ = onDepth_;
+  depthAtOff_ = PowerOnNesting();
 }
 void TForm1::Button3Click() { InjectKey(KEY_CCW); }
 void TForm1::Button4Click() { InjectKey(KEY_CW); }
@@ -390,8 +385,10 @@ bool TForm1::PaceThisPresent() const {
   // After OFF the splash on the screen finishes at its pace; the rest of the splashes that
   // outer power-ons still owe go through at once, so the window is off within moments
   // however many ONs were nested.
-  return State.PowerOffRequested == 0 || onDepth_ >= depthAtOff_;
+  return State.PowerOffRequested == 0 || PowerOnNesting() >= depthAtOff_;
 }
+
+int TForm1::OnDepth() const { return PowerOnNesting(); }
 
 void TForm1::SetLedColour(uint32_t colour) { Shape1->SetFill(QColor::fromRgb(colour)); }
 

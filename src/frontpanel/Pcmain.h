@@ -101,8 +101,9 @@ class TForm1 final : public QWidget, public Panel {
   // The window is closing: the instrument has been told to stop, nothing more is
   // presented or paced, and ON no longer starts it.
   bool Closing() const { return closing_; }
-  // Power-ons running now (more than one when ON was pressed while on).
-  int OnDepth() const { return onDepth_; }
+  // Power-ons running now (more than one when ON was pressed while on): the instrument's own
+  // count, which the window does not keep a second copy of.
+  int OnDepth() const;
   uint64_t Presents() const { return presents_; }
   uint64_t Pumps() const { return pumps_; }
 
@@ -120,7 +121,6 @@ class TForm1 final : public QWidget, public Panel {
   FramePacer pacer_;
   bool pacing_ = true;
   bool closing_ = false;
-  int onDepth_ = 0;
   // The power-on on screen when OFF was last pressed: the ones outside it, which still owe
   // the rest of their splashes, run them unpaced.
   int depthAtOff_ = 0;
