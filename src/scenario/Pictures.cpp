@@ -16,10 +16,6 @@
 
 namespace {
 
-bool Lit(const uint8_t* frameBuffer, int x, int y) {
-  return (frameBuffer[(y / 8) * LCD_WIDTH + x] >> (y % 8)) & 1;
-}
-
 void PutRgb(uint8_t* rgb, uint32_t colour) {
   rgb[0] = static_cast<uint8_t>(colour >> 16);
   rgb[1] = static_cast<uint8_t>(colour >> 8);
@@ -79,14 +75,14 @@ bool MakeParentFolders(const std::string& path, std::string* error) {
 
 bool WriteFramePng(const std::string& path, const uint8_t* frameBuffer, std::string* error) {
   return WriteIndexedPng(path, {PICTURE_UNLIT, PICTURE_LIT},
-                         [frameBuffer](int x, int y) { return Lit(frameBuffer, x, y) ? 1 : 0; }, error);
+                         [frameBuffer](int x, int y) { return FramePixelLit(frameBuffer, x, y) ? 1 : 0; }, error);
 }
 
 bool WriteDiffPng(const std::string& path, const uint8_t* expected, const uint8_t* actual, std::string* error) {
   return WriteIndexedPng(path, {PICTURE_UNLIT, PICTURE_LIT, PICTURE_EXPECTED_ONLY, PICTURE_ACTUAL_ONLY},
                          [expected, actual](int x, int y) {
-                           const bool want = Lit(expected, x, y);
-                           const bool got = Lit(actual, x, y);
+                           const bool want = FramePixelLit(expected, x, y);
+                           const bool got = FramePixelLit(actual, x, y);
                            return want == got ? (want ? 1 : 0) : (want ? 2 : 3);
                          },
                          error);
@@ -177,7 +173,7 @@ void GifRecorder::PutImage(int left, int top, int width, int height, const Frame
   }
   std::vector<GifPixelType> line(static_cast<size_t>(width));
   for (int y = top; y < top + height; ++y) {
-    for (int x = left; x < left + width; ++x) line[x - left] = Lit(frame.data(), x / 2, y / 2) ? 1 : 0;
+    for (int x = left; x < left + width; ++x) line[x - left] = FramePixelLit(frame.data(), x / 2, y / 2) ? 1 : 0;
     if (EGifPutLine(gif, line.data(), width) != GIF_OK) return Fail(GifProblem(path_, gif->Error));
   }
   ++gifFrames_;
@@ -194,7 +190,7 @@ void GifRecorder::EmitPending() {
     bottom = -1;
     for (int y = 0; y < LCD_HEIGHT; ++y) {
       for (int x = 0; x < LCD_WIDTH; ++x) {
-        if (Lit(pending_.data(), x, y) != Lit(shown_.data(), x, y)) {
+        if (FramePixelLit(pending_.data(), x, y) != FramePixelLit(shown_.data(), x, y)) {
           left = std::min(left, x);
           right = std::max(right, x);
           top = std::min(top, y);

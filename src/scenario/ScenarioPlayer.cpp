@@ -25,7 +25,7 @@ FrameBytes ShownFrame(const ScriptedPanel& panel) {
   for (int y = 0; y < LCD_HEIGHT; ++y) {
     for (int x = 0; x < LCD_WIDTH; ++x) {
       if (panel.ImagePixel(2 * x, 2 * y) == COLOUR_LCD_LIT) {
-        frame[(y / 8) * LCD_WIDTH + x] |= static_cast<uint8_t>(1u << (y % 8));
+        FrameLightPixel(frame.data(), x, y);
       }
     }
   }

@@ -12,7 +12,7 @@ std::string FrameToText(const uint8_t* frameBuffer) {
   text.reserve((LCD_WIDTH + 1) * LCD_HEIGHT);
   for (int y = 0; y < LCD_HEIGHT; ++y) {
     for (int x = 0; x < LCD_WIDTH; ++x) {
-      const bool lit = (frameBuffer[(y / 8) * LCD_WIDTH + x] >> (y % 8)) & 1;
+      const bool lit = FramePixelLit(frameBuffer, x, y);
       text += lit ? FRAME_TEXT_LIT : FRAME_TEXT_UNLIT;
     }
     text += '\n';
@@ -53,7 +53,7 @@ bool TextToFrame(const std::string& text, uint8_t* frameBuffer, std::string* err
     }
     for (int x = 0; x < LCD_WIDTH; ++x) {
       if (line[x] == FRAME_TEXT_LIT) {
-        frameBuffer[(y / 8) * LCD_WIDTH + x] |= static_cast<uint8_t>(1u << (y % 8));
+        FrameLightPixel(frameBuffer, x, y);
       } else if (line[x] != FRAME_TEXT_UNLIT) {
         if (error) {
           *error = "line " + std::to_string(y + 1) + ", column " + std::to_string(x + 1) +
