@@ -317,6 +317,11 @@ class Player {
       case StepKind::RecordStop:
         if (recording_.IsOpen()) FinishRecording(&step);
         break;
+      case StepKind::ExpectText:
+      case StepKind::PrintText:
+      case StepKind::RepeatStart:
+      case StepKind::RepeatEnd:
+        break;
       case StepKind::ButtonOn:
       case StepKind::Wait:
       case StepKind::Play:

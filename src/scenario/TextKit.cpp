@@ -1,6 +1,7 @@
 // Text helpers for the scenario and profile readers.
 #include "scenario/TextKit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -98,4 +99,56 @@ std::string StemOf(const std::string& path) {
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name;
+}
+
+namespace {
+
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::vector<std::string> ClosestNames(std::string_view name, const std::vector<std::string>& candidates) {
+  const std::string wanted = Lower(name);
+  // Names far longer than any candidate are not typing slips, and not worth comparing.
+  if (wanted.empty() || wanted.size() > 64) return {};
+  const size_t allowed = std::max<size_t>(2, wanted.size() / 3);
+  std::vector<std::pair<size_t, std::string>> close;
+  for (const std::string& candidate : candidates) {
+    const std::string lower = Lower(candidate);
+    size_t distance = EditDistance(wanted, lower);
+    if (wanted.size() >= 3 && lower.compare(0, wanted.size(), wanted) == 0) distance = std::min<size_t>(distance, 1);
+    if (distance <= allowed) close.emplace_back(distance, candidate);
+  }
+  std::stable_sort(close.begin(), close.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> names;
+  for (const auto& entry : close) {
+    if (entry.first > close.front().first || names.size() == 3) break;
+    names.push_back(entry.second);
+  }
+  return names;
+}
+
+std::string DidYouMean(std::string_view name, const std::vector<std::string>& candidates) {
+  const std::vector<std::string> names = ClosestNames(name, candidates);
+  if (names.empty()) return "";
+  std::string text = "did you mean ";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text + "?";
 }
