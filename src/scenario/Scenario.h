@@ -121,6 +121,26 @@ class ScenarioHost;
 // that can still be running at the end, and some slack.
 uint64_t PumpLimit(const Scenario& scenario);
 
+// A play of a scenario on a host that may outlive the call that starts it (the window's).
+// The scenario, host, out and options must outlive it.
+class ScenarioPlayback {
+ public:
+  ScenarioPlayback(const Scenario& scenario, ScenarioHost& host, std::ostream& out, const PlayOptions& options);
+  ~ScenarioPlayback();
+  ScenarioPlayback(const ScenarioPlayback&) = delete;
+  ScenarioPlayback& operator=(const ScenarioPlayback&) = delete;
+  // From the instrument off: steps run at once until ON, then in its pumps; returns when
+  // the last power-on has returned.
+  ScenarioOutcome Run();
+  // Into the running instrument: the first step runs in the next pump; options.Finished
+  // tells the end.
+  void RunInPumps();
+
+ private:
+  class Player;
+  std::unique_ptr<Player> player_;
+};
+
 // Plays the scenario on host from the state the host and the instrument are in. "print"
 // steps write to out.
 ScenarioOutcome PlayScenario(const Scenario& scenario, ScenarioHost& host, std::ostream& out,

@@ -79,21 +79,19 @@ struct Playing {
   std::unique_ptr<ProfileReader> Reader;
 };
 
-class Player {
+}  // namespace
+
+class ScenarioPlayback::Player {
  public:
   Player(const Scenario& scenario, ScenarioHost& host, std::ostream& out, const PlayOptions& options)
       : scenario_(scenario), out_(out), options_(options), panel_(host) {}
 
+  // Into the running instrument: the first step runs in the next pump, and Finished tells
+  // the end.
+  void RunInPumps() { Listen(); }
+
   ScenarioOutcome Run() {
-    // Every wait and profile row, every splash that can still be running at the end, and
-    // some slack: a sound scenario never reaches this, and nothing can make it run longer.
-    pumpLimit_ = PumpLimit(scenario_);
-    pumpsAtStart_ = panel_.View().Pumps();
-    panel_.OnEveryPump([this] { OnPump(); });
-    panel_.OnEveryPresent([this](const uint8_t* frame) {
-      session_.Add(frame);
-      recording_.Add(frame);
-    });
+    Listen();
     if (options_.WritePictures && !options_.RecordPath.empty()) {
       std::string error;
       if (!session_.Open(options_.RecordPath, &error)) return Abandon(error);
@@ -129,6 +127,18 @@ class Player {
   }
 
  private:
+  void Listen() {
+    // Every wait and profile row, every splash that can still be running at the end, and
+    // some slack: a sound scenario never reaches this, and nothing can make it run longer.
+    pumpLimit_ = PumpLimit(scenario_);
+    pumpsAtStart_ = panel_.View().Pumps();
+    panel_.OnEveryPump([this] { OnPump(); });
+    panel_.OnEveryPresent([this](const uint8_t* frame) {
+      session_.Add(frame);
+      recording_.Add(frame);
+    });
+  }
+
   ScenarioOutcome Abandon(const std::string& error) {
     stopped_ = true;
     outcome_.Status = ScenarioStatus::Error;
@@ -420,16 +430,23 @@ class Player {
   ScenarioOutcome outcome_;
 };
 
-}  // namespace
-
 uint64_t PumpLimit(const Scenario& scenario) {
   return scenario.TotalWait + static_cast<uint64_t>(SPLASH_PASSES) * (scenario.PowerOns + 1) + 16;
 }
 
+ScenarioPlayback::ScenarioPlayback(const Scenario& scenario, ScenarioHost& host, std::ostream& out,
+                                   const PlayOptions& options)
+    : player_(std::make_unique<Player>(scenario, host, out, options)) {}
+
+ScenarioPlayback::~ScenarioPlayback() = default;
+
+ScenarioOutcome ScenarioPlayback::Run() { return player_->Run(); }
+
+void ScenarioPlayback::RunInPumps() { player_->RunInPumps(); }
+
 ScenarioOutcome PlayScenario(const Scenario& scenario, ScenarioHost& host, std::ostream& out,
                              const PlayOptions& options) {
-  Player player(scenario, host, out, options);
-  return player.Run();
+  return ScenarioPlayback(scenario, host, out, options).Run();
 }
 
 ScenarioOutcome RunScenario(const Scenario& scenario, std::ostream& out, const PlayOptions& options) {
