@@ -102,6 +102,22 @@ void GifRecorder::Fail(const std::string& message) {
 }
 
 bool GifRecorder::Open(const std::string& path, std::string* error) {
+  // A recorder may record several GIFs one after another: each starts afresh, so that its
+  // first image is the whole picture and its clock starts at zero.
+  if (gif_ != nullptr) {
+    int code = 0;
+    EGifCloseFile(static_cast<GifFileType*>(gif_), &code);
+    gif_ = nullptr;
+  }
+  error_.clear();
+  pending_ = {};
+  pendingCount_ = 0;
+  shown_ = {};
+  shownValid_ = false;
+  refreshes_ = 0;
+  writtenRefreshes_ = 0;
+  writtenCentiseconds_ = 0;
+  gifFrames_ = 0;
   path_ = path;
   if (!MakeParentFolders(path, error)) return false;
   // Opened here rather than by giflib, which would make the file readable by its owner only.

@@ -18,6 +18,7 @@ struct FileResult {
   std::string Message;       // what failed, or every problem of a rejected file, one a line
   std::string Expected;      // a failed expectation's wanted and found values
   std::string Actual;
+  std::vector<ScenarioFailure> Failures;  // every failed expectation (the first as above)
 };
 
 // Every problem of a rejected file with its line, on err.
@@ -30,6 +31,12 @@ std::string ClosingLine(const std::vector<FileResult>& results);
 // Text made safe for XML content and attribute values: markup characters escaped,
 // characters XML cannot hold and bytes that are not UTF-8 replaced by U+FFFD.
 std::string XmlEscape(const std::string& text);
-// The JUnit XML report: one testsuite, one testcase per file (its path as the name, its
-// time), a failure for a failed expectation, an error for a rejected file.
-std::string JUnitReport(const std::vector<FileResult>& results, double seconds);
+// The JUnit XML report: a testsuites root holding one testsuite (with its timestamp and
+// host), one testcase per file (its path as the name and file, the failing line, its
+// time), one failure listing every failed expectation, an error for a rejected file, and
+// the pictures of a failure as attachments in system-out ("[[ATTACHMENT|path]]").
+std::string JUnitReport(const std::vector<FileResult>& results, double seconds, const std::string& timestamp,
+                        const std::string& hostname);
+// The ISO 8601 time (UTC) and the machine's name, for the report.
+std::string ReportTimestamp();
+std::string ReportHostname();

@@ -15,6 +15,7 @@
 #include "scenario/Pictures.h"
 #include "scenario/Reports.h"
 #include "scenario/Scenario.h"
+#include "scenario/StateFields.h"
 #include "scenario/TextKit.h"
 
 namespace {
@@ -28,6 +29,11 @@ void Usage(std::ostream& out) {
          "                     file, a folder (one NAME.gif per scenario) for several\n"
          "  --artifacts DIR    a failed 'expect lcd' writes expected, actual and diff PNGs here\n"
          "  --junit FILE       writes a JUnit XML report\n"
+         "  --stop-at-first    a failed expectation stops its file (by default the file goes on\n"
+         "                     and every failed expectation is reported)\n"
+         "  --update           a failing 'expect lcd FILE' rewrites FILE with what the LCD shows\n"
+         "                     (its '?' kept), and a missing FILE is written; each is reported\n"
+         "  --list fields      the fields a scenario can read; --list screens: the screens\n"
          "  exit status 0: every file passed; 1: an expectation failed; 2: a file was rejected\n"
          "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
 }
@@ -35,6 +41,9 @@ void Usage(std::ostream& out) {
 struct Options {
   bool Check = false;
   bool NoPictures = false;
+  bool StopAtFirst = false;
+  bool Update = false;
+  std::string List;
   std::string Record;
   std::string Artifacts;
   std::string JUnit;
@@ -57,6 +66,16 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       options->Check = true;
     } else if (arg == "--no-pictures") {
       options->NoPictures = true;
+    } else if (arg == "--stop-at-first") {
+      options->StopAtFirst = true;
+    } else if (arg == "--update") {
+      options->Update = true;
+    } else if (arg == "--list") {
+      if (i + 1 >= argc || (std::strcmp(argv[i + 1], "fields") != 0 && std::strcmp(argv[i + 1], "screens") != 0)) {
+        *problem = "--list takes 'fields' or 'screens'";
+        return false;
+      }
+      options->List = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       *help = true;
     } else if (arg == "--record") {
@@ -77,7 +96,7 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       *value = argv[++i];
     }
   }
-  if (options->Files.empty() && !*help) {
+  if (options->Files.empty() && !*help && options->List.empty()) {
     *problem = "no scenario file given";
     return false;
   }
@@ -121,6 +140,7 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
   FileResult result;
   result.Path = path;
   Scenario scenario;
+  scenario.FramesMayBeMissing = options.Update && !options.Check;
   std::vector<ScenarioError> errors;
   if (!LoadScenarioFile(path, scenario, errors)) {
     result.Verdict = FileVerdict::Rejected;
@@ -143,12 +163,15 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
   play.RecordPath = RecordPathFor(options, path);
   play.ArtifactsDir = options.Artifacts;
   play.ArtifactsStem = StemOf(path);
+  play.StopAtFirst = options.StopAtFirst;
+  play.Update = options.Update;
   const ScenarioOutcome outcome = RunScenario(scenario, out, play);
   result.Seconds = SecondsSince(start);
   result.Line = outcome.Line;
   result.Message = outcome.Message;
   result.Expected = outcome.Expected;
   result.Actual = outcome.Actual;
+  result.Failures = outcome.Failures;
   for (const std::string& note : outcome.Notes) err << path << ": note: " << note << "\n";
   std::string detail;
   switch (outcome.Status) {
@@ -158,7 +181,13 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
       break;
     case ScenarioStatus::Failed:
       result.Verdict = FileVerdict::Failed;
-      detail = "after " + std::to_string(outcome.Expectations) + " expectations held";
+      // One failure reads as it always has; several say how many failed and held in all.
+      detail = outcome.Failures.size() > 1
+                   ? std::to_string(outcome.Failures.size()) + " expectations failed, " +
+                         std::to_string(outcome.Expectations) + " held"
+                   : "after " + std::to_string(outcome.Failures.empty() ? outcome.Expectations
+                                                                          : outcome.Failures[0].HeldBefore) +
+                         " expectations held";
       break;
     case ScenarioStatus::Error:
       result.Verdict = FileVerdict::Rejected;
@@ -185,6 +214,15 @@ int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::o
     Usage(out);
     return 0;
   }
+  if (!options.List.empty()) {
+    if (options.List == "fields") {
+      for (int i = 0; i < STATE_FIELD_COUNT; ++i) out << STATE_FIELDS[i].Name << "\n";
+    } else {
+      for (int i = 0; i < SCREEN_NAME_COUNT; ++i) out << SCREEN_NAMES[i].Name << "\n";
+      out << "none\n";
+    }
+    return 0;
+  }
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<FileResult> results;
@@ -201,7 +239,7 @@ int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::o
     bool written = MakeParentFolders(options.JUnit, &error);
     if (written) {
       std::ofstream report(options.JUnit, std::ios::binary | std::ios::trunc);
-      report << JUnitReport(results, SecondsSince(start));
+      report << JUnitReport(results, SecondsSince(start), ReportTimestamp(), ReportHostname());
       report.close();
       written = static_cast<bool>(report);
       if (!written) error = "cannot write '" + options.JUnit + "'";

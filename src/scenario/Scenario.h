@@ -123,6 +123,7 @@ struct ScenarioFailure {
   std::string Expected;
   std::string Actual;
   std::vector<std::string> Pictures;  // artifacts written for it
+  int HeldBefore = 0;                 // expectations that held before it
 };
 
 struct ScenarioOutcome {
