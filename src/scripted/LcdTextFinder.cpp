@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstring>
 #include <map>
-#include <unordered_map>
 
 #include "instrument/InstrumentState.h"
 #include "lcd/FrameBuffer.h"
@@ -170,8 +169,8 @@ int WidthOf(const std::vector<const Glyph*>& glyphs) {
   return width;
 }
 
-// The pixels differing between the text and the frame at (x, y), or -1 when too little of
-// the text would be on the screen to tell: every character needs half its pixels there.
+// The pixels differing between the text and the frame at (x, y), or -1 when a character
+// would not show at all there: every character that has pixels must show one of them.
 // Stops counting beyond limit.
 int ScoreText(const Columns& columns, const std::vector<const Glyph*>& glyphs, int x, int y, int limit) {
   int differing = 0;
@@ -180,7 +179,7 @@ int ScoreText(const Columns& columns, const std::vector<const Glyph*>& glyphs, i
   for (const Glyph* glyph : glyphs) {
     const CellScore score = ScoreCell(columns, *glyph, cellX, y, limit - differing);
     if (score.Differing > limit - differing) return limit + 1;
-    if (score.Clipped && 2 * score.InkVisible < glyph->InkCount) return -1;
+    if (score.Clipped && glyph->InkCount > 0 && score.InkVisible == 0) return -1;
     anyVisible = anyVisible || score.InkVisible > 0 || !score.Clipped;
     differing += score.Differing;
     if (differing > limit) return differing;
@@ -272,29 +271,33 @@ std::string CheckLcdTextQuery(const LcdTextQuery& query) {
 LcdTextSearch FindLcdText(const uint8_t* frame, const LcdTextQuery& query) {
   LcdTextSearch search;
   const Columns columns = ColumnsOf(frame);
-  int best = INT_MAX;
-  for (int v = 0; v < VARIANT_COUNT; ++v) {
-    const Variant& variant = VARIANTS[v];
-    if (!(query.Fonts & LcdFontBit(variant.Font))) continue;
-    if (query.Inverse >= 0 && variant.Inverse != (query.Inverse == 1)) continue;
-    const std::vector<const Glyph*> glyphs = GlyphsFor(v, query.Text);
-    if (glyphs.empty()) continue;
-    const int width = WidthOf(glyphs);
-    const int top = glyphs[0]->Top, height = glyphs[0]->Height;
-    int x0 = -(width - 1), x1 = LCD_WIDTH - 1;
-    int y0 = -(height - 1) - top, y1 = LCD_HEIGHT - 1 - top;
-    if (query.HasAt) x0 = x1 = query.X;
-    if (query.HasAt || query.HasRow) y0 = y1 = query.Y;
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) {
-        const int differing = ScoreText(columns, glyphs, x, y, best == INT_MAX ? INT_MAX - 1 : best);
-        if (differing < 0 || differing >= best) continue;
-        best = differing;
-        search.Place = {query.Text, variant.Font, variant.Inverse, x, y};
-        search.Differing = differing;
-        if (differing == 0) {
-          search.Found = true;
-          return search;
+  // First an exact match anywhere allowed, which gives up on a place at its first differing
+  // pixel; only when there is none, the closest place.
+  for (const bool closest : {false, true}) {
+    int best = closest ? INT_MAX : 1;
+    for (int v = 0; v < VARIANT_COUNT; ++v) {
+      const Variant& variant = VARIANTS[v];
+      if (!(query.Fonts & LcdFontBit(variant.Font))) continue;
+      if (query.Inverse >= 0 && variant.Inverse != (query.Inverse == 1)) continue;
+      const std::vector<const Glyph*> glyphs = GlyphsFor(v, query.Text);
+      if (glyphs.empty()) continue;
+      const int width = WidthOf(glyphs);
+      const int top = glyphs[0]->Top, height = glyphs[0]->Height;
+      int x0 = -(width - 1), x1 = LCD_WIDTH - 1;
+      int y0 = -(height - 1) - top, y1 = LCD_HEIGHT - 1 - top;
+      if (query.HasAt) x0 = x1 = query.X;
+      if (query.HasAt || query.HasRow) y0 = y1 = query.Y;
+      for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+          const int differing = ScoreText(columns, glyphs, x, y, best == INT_MAX ? INT_MAX - 1 : best - 1);
+          if (differing < 0 || differing >= best) continue;
+          best = differing;
+          search.Place = {query.Text, variant.Font, variant.Inverse, x, y};
+          search.Differing = differing;
+          if (differing == 0) {
+            search.Found = true;
+            return search;
+          }
         }
       }
     }
@@ -325,8 +328,10 @@ std::map<std::pair<int, int>, Hit> FindCharacters(const Columns& columns, int v)
     const int top = y + sample.Top;
     const uint64_t rows = ToRow(sample.Cell[0], top);
     // Cells whose first column is on the screen are picked out by that column.
-    std::unordered_multimap<uint64_t, int> byFirstColumn;
-    for (int code : codes) byFirstColumn.emplace(ToRow(GlyphOf(v, static_cast<char>(code)).Ink[0], top), code);
+    std::vector<std::pair<uint64_t, int>> byFirstColumn;
+    byFirstColumn.reserve(codes.size());
+    for (int code : codes) byFirstColumn.emplace_back(ToRow(GlyphOf(v, static_cast<char>(code)).Ink[0], top), code);
+    std::sort(byFirstColumn.begin(), byFirstColumn.end());
     for (int x = -(sample.Advance - 1); x < LCD_WIDTH; ++x) {
       // Of several characters that fit a clipped cell, the one shown most fully is taken
       // (a "." rather than a "," whose tail is off the screen).
@@ -338,7 +343,6 @@ std::map<std::pair<int, int>, Hit> FindCharacters(const Columns& columns, int v)
         const Glyph& glyph = GlyphOf(v, static_cast<char>(code));
         const CellScore score = ScoreCell(columns, glyph, x, y, 0);
         if (score.Differing != 0 || score.InkVisible == 0) return;
-        if (score.Clipped && 2 * score.InkVisible < glyph.InkCount) return;
         ++found;
         cellClipped = score.Clipped;
         const bool fuller = score.InkVisible * bestInk > bestVisible * glyph.InkCount;
@@ -350,10 +354,15 @@ std::map<std::pair<int, int>, Hit> FindCharacters(const Columns& columns, int v)
         }
       };
       if (x >= 0) {
-        const auto [from, to] = byFirstColumn.equal_range(columns[x] & rows);
-        for (auto it = from; it != to; ++it) consider(it->second);
+        const uint64_t key = columns[x] & rows;
+        auto it = std::lower_bound(byFirstColumn.begin(), byFirstColumn.end(), std::make_pair(key, 0));
+        for (; it != byFirstColumn.end() && it->first == key; ++it) consider(it->second);
       } else {
-        for (int code : codes) consider(code);
+        // Clipped at the left: the column that lands on x = 0 picks them out.
+        for (int code : codes) {
+          const Glyph& glyph = GlyphOf(v, static_cast<char>(code));
+          if (-x < glyph.Advance && ((columns[0] ^ ToRow(glyph.Ink[-x], top)) & rows) == 0) consider(code);
+        }
       }
       if (found == 0) continue;
       hits[{y, x}] = {best, cellClipped && found > 1, bestVisible < bestInk};

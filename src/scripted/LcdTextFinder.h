@@ -50,8 +50,9 @@ struct LcdTextSearch {
   LcdTextPlace Place;   // where it is, or where it comes closest
   int Differing = -1;   // pixels that differ there (0 when found); -1 when no place was possible
 };
-// Looks for the text where the query allows: an exact match of every character's cell, at
-// least half of each character's pixels on the screen. Otherwise the closest place.
+// Looks for the text where the query allows: an exact match of every character's cell (of
+// its part on the screen, a clipped character showing at least one of its pixels).
+// Otherwise the closest place.
 LcdTextSearch FindLcdText(const uint8_t* frame, const LcdTextQuery& query);
 
 // Every text the frame shows in the instrument's fonts, top to bottom, left to right: runs
