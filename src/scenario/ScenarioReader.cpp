@@ -35,15 +35,21 @@ std::string ScreenList() {
   return list + ", none";
 }
 
-std::vector<std::string> FieldNames() {
-  std::vector<std::string> names;
-  for (int i = 0; i < STATE_FIELD_COUNT; ++i) names.emplace_back(STATE_FIELDS[i].Name);
+const std::vector<std::string>& FieldNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (int i = 0; i < STATE_FIELD_COUNT; ++i) all.emplace_back(STATE_FIELDS[i].Name);
+    return all;
+  }();
   return names;
 }
 
-std::vector<std::string> ScreenNames() {
-  std::vector<std::string> names;
-  for (int i = 0; i < SCREEN_NAME_COUNT; ++i) names.emplace_back(SCREEN_NAMES[i].Name);
+const std::vector<std::string>& ScreenNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (int i = 0; i < SCREEN_NAME_COUNT; ++i) all.emplace_back(SCREEN_NAMES[i].Name);
+    return all;
+  }();
   return names;
 }
 

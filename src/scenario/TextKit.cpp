@@ -103,15 +103,17 @@ std::string StemOf(const std::string& path) {
 
 namespace {
 
+// Levenshtein distance of two short names (at most 64 characters each), on the stack.
 size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
+  size_t row[65];
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
     size_t diagonal = row[0];
     row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
       const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      const size_t replace = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+      row[j] = std::min(replace, std::min(row[j], row[j - 1]) + 1);
       diagonal = above;
     }
   }
@@ -128,8 +130,13 @@ std::vector<std::string> ClosestNames(std::string_view name, const std::vector<s
   std::vector<std::pair<size_t, std::string>> close;
   for (const std::string& candidate : candidates) {
     const std::string lower = Lower(candidate);
-    size_t distance = EditDistance(wanted, lower);
-    if (wanted.size() >= 3 && lower.compare(0, wanted.size(), wanted) == 0) distance = std::min<size_t>(distance, 1);
+    if (lower.size() > 64) continue;
+    size_t distance = allowed + 1;
+    if (wanted.size() >= 3 && lower.compare(0, wanted.size(), wanted) == 0) {
+      distance = 1;  // the start of the name
+    } else if ((lower.size() > wanted.size() ? lower.size() - wanted.size() : wanted.size() - lower.size()) <= allowed) {
+      distance = EditDistance(wanted, lower);
+    }
     if (distance <= allowed) close.emplace_back(distance, candidate);
   }
   std::stable_sort(close.begin(), close.end(),
