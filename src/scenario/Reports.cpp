@@ -153,7 +153,8 @@ std::string JUnitReport(const std::vector<FileResult>& results, double seconds, 
   for (const FileResult& result : results) {
     const std::string name = XmlEscape(result.Path);
     xml << "  <testcase classname=\"tq4-scenario\" name=\"" << name << "\" file=\"" << name << "\"";
-    if (result.Verdict != FileVerdict::Passed && result.Line > 0) xml << " line=\"" << result.Line << "\"";
+    const int line = result.Line > 0 ? result.Line : result.ProblemLine;
+    if (result.Verdict != FileVerdict::Passed && line > 0) xml << " line=\"" << line << "\"";
     xml << " time=\"" << Seconds(result.Seconds) << "\"";
     if (result.Verdict == FileVerdict::Passed) {
       xml << "/>\n";

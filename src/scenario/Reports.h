@@ -15,6 +15,7 @@ struct FileResult {
   FileVerdict Verdict = FileVerdict::Passed;
   double Seconds = 0;        // reading and playing it
   int Line = 0;              // the step that failed or could not be played; 0 for the whole file
+  int ProblemLine = 0;       // a file rejected when read: the line of its first problem (0 for none)
   std::string Message;       // what failed, or every problem of a rejected file, one a line
   std::string Expected;      // a failed expectation's wanted and found values
   std::string Actual;

@@ -144,6 +144,9 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
   std::vector<ScenarioError> errors;
   if (!LoadScenarioFile(path, scenario, errors)) {
     result.Verdict = FileVerdict::Rejected;
+    for (const ScenarioError& error : errors) {
+      if (error.Line > 0 && result.ProblemLine == 0) result.ProblemLine = error.Line;
+    }
     std::ostringstream problems;
     ReportProblems(problems, path, errors);
     result.Message = problems.str();

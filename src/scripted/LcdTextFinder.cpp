@@ -172,7 +172,10 @@ int WidthOf(const std::vector<const Glyph*>& glyphs) {
 // The pixels differing between the text and the frame at (x, y), or -1 when a character
 // would not show at all there: every character that has pixels must show one of them.
 // Stops counting beyond limit.
-int ScoreText(const Columns& columns, const std::vector<const Glyph*>& glyphs, int x, int y, int limit) {
+// Counting hidden, the pixels of the text that would fall off the screen count as
+// differing too, so that the closest place of a missing text is not one off the screen.
+int ScoreText(const Columns& columns, const std::vector<const Glyph*>& glyphs, int x, int y, int limit,
+              bool countHidden) {
   int differing = 0;
   int cellX = x;
   bool anyVisible = false;
@@ -181,7 +184,7 @@ int ScoreText(const Columns& columns, const std::vector<const Glyph*>& glyphs, i
     if (score.Differing > limit - differing) return limit + 1;
     if (score.Clipped && glyph->InkCount > 0 && score.InkVisible == 0) return -1;
     anyVisible = anyVisible || score.InkVisible > 0 || !score.Clipped;
-    differing += score.Differing;
+    differing += score.Differing + (countHidden ? glyph->InkCount - score.InkVisible : 0);
     if (differing > limit) return differing;
     cellX += glyph->Advance;
   }
@@ -289,7 +292,8 @@ LcdTextSearch FindLcdText(const uint8_t* frame, const LcdTextQuery& query) {
       if (query.HasAt || query.HasRow) y0 = y1 = query.Y;
       for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
-          const int differing = ScoreText(columns, glyphs, x, y, best == INT_MAX ? INT_MAX - 1 : best - 1);
+          const int differing =
+              ScoreText(columns, glyphs, x, y, best == INT_MAX ? INT_MAX - 1 : best - 1, closest);
           if (differing < 0 || differing >= best) continue;
           best = differing;
           search.Place = {query.Text, variant.Font, variant.Inverse, x, y};
