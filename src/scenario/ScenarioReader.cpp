@@ -452,7 +452,7 @@ class Reader {
     if (what == "lcd") return ReadExpectLcd(step, w);
     if (what == "screen" || what == "returnscreen") {
       const bool negated = w.size() == 4 && SameWord(w[2], "not");
-      if (w.size() != 3 && !negated) {
+      if ((w.size() != 3 && !negated) || (w.size() == 3 && SameWord(w[2], "not"))) {
         Error(line, "'expect " + what + "' takes one screen name (or 'not' and one)");
         return false;
       }
