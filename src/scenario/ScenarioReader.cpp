@@ -53,13 +53,17 @@ const std::vector<std::string>& ScreenNames() {
   return names;
 }
 
-std::string UnknownField(const std::string& name) {
-  const std::string hint = DidYouMean(name, FieldNames());
+// A file's first few unknown names get the closest known ones; a file full of them (a
+// fuzzer's) is not searched for each.
+constexpr int SUGGESTIONS_PER_FILE = 16;
+
+std::string UnknownField(const std::string& name, bool suggest) {
+  const std::string hint = suggest ? DidYouMean(name, FieldNames()) : "";
   return "unknown field '" + name + "' (" + (hint.empty() ? "tq4-scenario --list fields shows them all" : hint) + ")";
 }
 
-std::string UnknownScreen(const std::string& name) {
-  const std::string hint = DidYouMean(name, ScreenNames());
+std::string UnknownScreen(const std::string& name, bool suggest) {
+  const std::string hint = suggest ? DidYouMean(name, ScreenNames()) : "";
   return "unknown screen '" + name + "' (" + (hint.empty() ? ScreenList() : hint) + ")";
 }
 
@@ -426,7 +430,7 @@ class Reader {
       } else if ((step.Field = FindFieldAnyCase(w[1])) != nullptr) {
         step.Kind = StepKind::PrintField;
       } else {
-        return Error(line, UnknownField(w[1]));
+        return Error(line, UnknownField(w[1], ++suggestions_ <= SUGGESTIONS_PER_FILE));
       }
     } else {
       return Error(line, "unknown step '" + w[0] +
@@ -460,7 +464,7 @@ class Reader {
       const std::string& name = w.back();
       step.Screen = FindScreenAnyCase(name, &found);
       if (!found) {
-        Error(line, UnknownScreen(name));
+        Error(line, UnknownScreen(name, ++suggestions_ <= SUGGESTIONS_PER_FILE));
         return false;
       }
       step.Negated = negated;
@@ -469,7 +473,7 @@ class Reader {
     }
     step.Field = FindFieldAnyCase(w[1]);
     if (step.Field == nullptr) {
-      Error(line, UnknownField(w[1]));
+      Error(line, UnknownField(w[1], ++suggestions_ <= SUGGESTIONS_PER_FILE));
       return false;
     }
     return ReadComparison(step, std::vector<std::string>(w.begin() + 2, w.end()));
@@ -748,6 +752,7 @@ class Reader {
   int recordingLine_ = 0;   // the line of the "record" step whose recording is open
   std::vector<Block> blocks_;  // the scenario, then each repeat open around this line
   bool tooManySteps_ = false;
+  int suggestions_ = 0;     // unknown names given the closest known ones
   std::string baseDir_;
   Scenario& scenario_;
   std::vector<ScenarioError>& errors_;
