@@ -55,7 +55,7 @@ const std::vector<std::string>& ScreenNames() {
 
 // A file's first few unknown names get the closest known ones; a file full of them (a
 // fuzzer's) is not searched for each.
-constexpr int SUGGESTIONS_PER_FILE = 16;
+constexpr int SUGGESTIONS_PER_FILE = 8;
 
 std::string UnknownField(const std::string& name, bool suggest) {
   const std::string hint = suggest ? DidYouMean(name, FieldNames()) : "";

@@ -103,19 +103,23 @@ std::string StemOf(const std::string& path) {
 
 namespace {
 
-// Levenshtein distance of two short names (at most 64 characters each), on the stack.
-size_t EditDistance(const std::string& a, const std::string& b) {
+// Levenshtein distance of two short names (at most 64 characters each), on the stack; any
+// distance beyond limit is reported as limit + 1 as soon as it is certain.
+size_t EditDistance(const std::string& a, const std::string& b, size_t limit) {
   size_t row[65];
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
     size_t diagonal = row[0];
     row[0] = i;
+    size_t smallest = row[0];
     for (size_t j = 1; j <= b.size(); ++j) {
       const size_t above = row[j];
       const size_t replace = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
       row[j] = std::min(replace, std::min(row[j], row[j - 1]) + 1);
+      smallest = std::min(smallest, row[j]);
       diagonal = above;
     }
+    if (smallest > limit) return limit + 1;
   }
   return row[b.size()];
 }
@@ -135,7 +139,7 @@ std::vector<std::string> ClosestNames(std::string_view name, const std::vector<s
     if (wanted.size() >= 3 && lower.compare(0, wanted.size(), wanted) == 0) {
       distance = 1;  // the start of the name
     } else if ((lower.size() > wanted.size() ? lower.size() - wanted.size() : wanted.size() - lower.size()) <= allowed) {
-      distance = EditDistance(wanted, lower);
+      distance = EditDistance(wanted, lower, allowed);
     }
     if (distance <= allowed) close.emplace_back(distance, candidate);
   }
