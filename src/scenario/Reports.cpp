@@ -49,6 +49,34 @@ void ReportProblems(std::ostream& err, const std::string& path, const std::vecto
   }
 }
 
+std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result) {
+  result->Line = outcome.Line;
+  result->Message = outcome.Message;
+  result->Expected = outcome.Expected;
+  result->Actual = outcome.Actual;
+  result->Failures = outcome.Failures;
+  switch (outcome.Status) {
+    case ScenarioStatus::Passed:
+      result->Verdict = FileVerdict::Passed;
+      return std::to_string(outcome.Expectations) + " expectations held in " + std::to_string(outcome.Pumps) +
+             " passes";
+    case ScenarioStatus::Failed:
+      result->Verdict = FileVerdict::Failed;
+      // One failure reads as it always has; several say how many failed and held in all.
+      if (outcome.Failures.size() > 1) {
+        return std::to_string(outcome.Failures.size()) + " expectations failed, " +
+               std::to_string(outcome.Expectations) + " held";
+      }
+      return "after " +
+             std::to_string(outcome.Failures.empty() ? outcome.Expectations : outcome.Failures[0].HeldBefore) +
+             " expectations held";
+    case ScenarioStatus::Error:
+      result->Verdict = FileVerdict::Rejected;
+      return "could not be played as written";
+  }
+  return "";
+}
+
 void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, const std::string& detail) {
   if (!result.Failures.empty()) {
     out.flush();
