@@ -403,21 +403,22 @@ std::vector<LcdTextPlace> ListLcdTexts(const uint8_t* frame) {
       std::string text(1, code);
       bool wholeWord = !hit.Clipped && IsWordCharacter(code);
       int next = x + GlyphOf(v, code).Advance;
-      std::string gap;
+      bool spaced = false;  // a space read after the last character
       for (;;) {
         const auto at = hits.find({y, next});
         if (at != hits.end()) {
-          text += gap + at->second.Code;
+          if (spaced) text += ' ';
+          text += at->second.Code;
           wholeWord = wholeWord || (!at->second.Clipped && IsWordCharacter(at->second.Code));
-          gap.clear();
+          spaced = false;
           next += GlyphOf(v, at->second.Code).Advance;
           if (at == start) ++start;
           hits.erase(at);
           continue;
         }
         // One space between words; the space must be exactly what the font draws.
-        if (gap.empty() && next < LCD_WIDTH && ScoreCell(columns, space, next, y).Differing == 0) {
-          gap = " ";
+        if (!spaced && next < LCD_WIDTH && ScoreCell(columns, space, next, y).Differing == 0) {
+          spaced = true;
           next += space.Advance;
           continue;
         }
@@ -431,7 +432,7 @@ std::vector<LcdTextPlace> ListLcdTexts(const uint8_t* frame) {
       const Glyph& first = GlyphOf(v, code);
       run.Left = x;
       run.Top = y + first.Top;
-      run.Right = next - gap.size() * space.Advance - 1;
+      run.Right = next - (spaced ? space.Advance : 0) - 1;
       run.Bottom = run.Top + first.Height - 1;
       for (char c : text) run.Ink += GlyphOf(v, c).InkCount;
       runs.push_back(run);
