@@ -132,6 +132,7 @@ uint64_t ToRow(uint64_t word, int top) {
 // How one character's cell compares with the frame at (x, renderer's y).
 struct CellScore {
   int Differing = 0;
+  int Lit = 0;  // pixels lit in the frame or the text
   int InkVisible = 0;
   bool Clipped = false;
 };
@@ -147,6 +148,7 @@ CellScore ScoreCell(const Columns& columns, const Glyph& glyph, int x, int y, in
     const uint64_t ink = ToRow(glyph.Ink[q], top);
     const uint64_t cell = ToRow(glyph.Cell[q], top);
     score.Differing += __builtin_popcountll((columns[sx] ^ ink) & cell);
+    score.Lit += __builtin_popcountll((columns[sx] | ink) & cell);
     score.InkVisible += __builtin_popcountll(ink);
     if (score.Differing > limit) break;
   }
@@ -173,10 +175,12 @@ int WidthOf(const std::vector<const Glyph*>& glyphs) {
 // would not show at all there: every character that has pixels must show one of them.
 // Stops counting beyond limit.
 // Counting hidden, the pixels of the text that would fall off the screen count as
-// differing too, so that the closest place of a missing text is not one off the screen.
+// differing too, so that the closest place of a missing text is not one off the screen;
+// lit then receives the pixels lit in the frame or the text.
 int ScoreText(const Columns& columns, const std::vector<const Glyph*>& glyphs, int x, int y, int limit,
-              bool countHidden) {
+              bool countHidden, int* lit = nullptr) {
   int differing = 0;
+  if (lit != nullptr) *lit = 0;
   int cellX = x;
   bool anyVisible = false;
   for (const Glyph* glyph : glyphs) {
@@ -185,6 +189,7 @@ int ScoreText(const Columns& columns, const std::vector<const Glyph*>& glyphs, i
     if (score.Clipped && glyph->InkCount > 0 && score.InkVisible == 0) return -1;
     anyVisible = anyVisible || score.InkVisible > 0 || !score.Clipped;
     differing += score.Differing + (countHidden ? glyph->InkCount - score.InkVisible : 0);
+    if (lit != nullptr) *lit += score.Lit + glyph->InkCount - score.InkVisible;
     if (differing > limit) return differing;
     cellX += glyph->Advance;
   }
@@ -276,8 +281,12 @@ LcdTextSearch FindLcdText(const uint8_t* frame, const LcdTextQuery& query) {
   const Columns columns = ColumnsOf(frame);
   // First an exact match anywhere allowed, which gives up on a place at its first differing
   // pixel; only when there is none, the closest place.
+  // First an exact match anywhere allowed, which gives up on a place at its first differing
+  // pixel. Only when there is none, the closest place: where the fewest of the pixels lit in
+  // the text or the frame differ (so a similar text is closer than a blank stretch of the
+  // LCD, which differs in every pixel of the text), then where the fewest differ.
+  int bestDiffering = INT_MAX, bestLit = 1;
   for (const bool closest : {false, true}) {
-    int best = closest ? INT_MAX : 1;
     for (int v = 0; v < VARIANT_COUNT; ++v) {
       const Variant& variant = VARIANTS[v];
       if (!(query.Fonts & LcdFontBit(variant.Font))) continue;
@@ -292,16 +301,22 @@ LcdTextSearch FindLcdText(const uint8_t* frame, const LcdTextQuery& query) {
       if (query.HasAt || query.HasRow) y0 = y1 = query.Y;
       for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
-          const int differing =
-              ScoreText(columns, glyphs, x, y, best == INT_MAX ? INT_MAX - 1 : best - 1, closest);
-          if (differing < 0 || differing >= best) continue;
-          best = differing;
-          search.Place = {query.Text, variant.Font, variant.Inverse, x, y};
-          search.Differing = differing;
-          if (differing == 0) {
+          if (!closest) {
+            if (ScoreText(columns, glyphs, x, y, 0, false) != 0) continue;
             search.Found = true;
+            search.Differing = 0;
+            search.Place = {query.Text, variant.Font, variant.Inverse, x, y};
             return search;
           }
+          int lit = 0;
+          const int differing = ScoreText(columns, glyphs, x, y, INT_MAX - 1, true, &lit);
+          if (differing < 0) continue;
+          const int64_t here = int64_t{differing} * bestLit, best = int64_t{bestDiffering} * std::max(lit, 1);
+          if (bestDiffering != INT_MAX && (here > best || (here == best && differing >= bestDiffering))) continue;
+          bestDiffering = differing;
+          bestLit = std::max(lit, 1);
+          search.Place = {query.Text, variant.Font, variant.Inverse, x, y};
+          search.Differing = differing;
         }
       }
     }

@@ -155,6 +155,12 @@ TEST(TextFinder, ReadsTheFrenchScreensAsTheInstrumentDrawsThem) {
             "the instrument's fonts have no accented letters; its French texts are drawn without them: \"LUMIERE\"");
   EXPECT_NE(CheckLcdTextQuery(Query("FRAN\xC3\x87" "AIS")).find("without them: \"FRANCAIS\""), std::string::npos);
 
+  // An English title looked for on the French menu: the closest place is the French title.
+  const LcdTextSearch english = FindLcdText(Golden("menu_fr_gforce").data(), Query("MAIN MENU"));
+  EXPECT_FALSE(english.Found);
+  EXPECT_EQ(DescribeLcdTextPlace(english.Place), "\"MAIN MENU\" normal plain at 21,0");
+  EXPECT_GT(english.Differing, 0);
+
   EXPECT_EQ(Listed(Golden("menu_fr_gforce")), (std::vector<std::string>{
                                                   "\"MENU PRIN\" normal plain at 21,0",
                                                   "\"CONFIG\" tall plain at 49,18",
