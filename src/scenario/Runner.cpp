@@ -27,7 +27,7 @@ void Usage(std::ostream& out) {
          "  --no-pictures      play and check everything but write no picture\n"
          "  --record PATH      the whole session as an animated GIF: PATH is the GIF for one\n"
          "                     file, a folder (one NAME.gif per scenario) for several\n"
-         "  --artifacts DIR    a failed 'expect lcd' writes expected, actual and diff PNGs here\n"
+         "  --artifacts DIR    a failed 'expect lcd' or 'expect text' writes its pictures here\n"
          "  --junit FILE       writes a JUnit XML report\n"
          "  --stop-at-first    a failed expectation stops its file (by default the file goes on\n"
          "                     and every failed expectation is reported)\n"
