@@ -15,7 +15,8 @@ import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DATA = os.path.join(ROOT, "docs", "guide", "data")
+# The tables; TQ4_GUIDE_DATA names another folder of them (the tests' faulty fixture).
+DATA = os.environ.get("TQ4_GUIDE_DATA") or os.path.join(ROOT, "docs", "guide", "data")
 KEYS = {"select", "cw", "ccw", "f1", "f2"}
 COLUMNS = ["f1", "f2", "push", "turn"]
 
@@ -158,7 +159,8 @@ def keycard(states, card):
            "What each key does on every screen of the TQ-4. ⚠ marks the actions that reset values or change",
            "the calibration. Every cell is played by the tests against the instrument, from the table",
            "[`docs/guide/data/keycard.txt`](guide/data/keycard.txt); the [user's guide](guide.md) explains",
-           "the screens, and the [map of the screens](screen-map.png) shows how they connect.", "",
+           "the screens, and the [map of the screens](screen-map.png) shows how they connect. To print:",
+           "[`keycard.pdf`](keycard.pdf), one A4 page.", "",
            "| Screen | **F1 ▲** (key F1) | **F2 ▼** (key F2) | knob pushed (Return) | knob turned (Ctrl+Right, Ctrl+Left, wheel) |",
            "|---|---|---|---|---|"]
     for ident, columns in rows_.items():

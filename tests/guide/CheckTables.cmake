@@ -2,7 +2,7 @@
 # and transition of docs/guide/data becomes a scenario that the runner plays; then the committed
 # key card (docs/keycard.md) and map (docs/screen-map.png) must be what the tables make now.
 # Usage: cmake -DPYTHON=python3 -DRUNNER=tq4-scenario -DSOURCE=<repository> -DWORK=<scratch folder>
-#              -P CheckTables.cmake
+#              [-DDATA=<folder of tables>] -P CheckTables.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var PYTHON RUNNER SOURCE WORK)
   if(NOT DEFINED ${var})
@@ -10,6 +10,9 @@ foreach(var PYTHON RUNNER SOURCE WORK)
   endif()
 endforeach()
 set(tool ${SOURCE}/scripts/guide/guidedata.py)
+if(DEFINED DATA)
+  set(ENV{TQ4_GUIDE_DATA} ${DATA})
+endif()
 file(REMOVE_RECURSE ${WORK})
 
 execute_process(COMMAND ${PYTHON} ${tool} checks ${WORK}/checks RESULT_VARIABLE status ERROR_VARIABLE err)
@@ -22,8 +25,10 @@ execute_process(COMMAND ${RUNNER} --no-pictures ${checks} RESULT_VARIABLE status
 if(NOT status EQUAL 0)
   string(REGEX MATCHALL "[^\n]*: (failed|rejected)[^\n]*" failed "${out}")
   string(REPLACE ";" "\n" failed "${failed}")
-  message(FATAL_ERROR "the key card or the map says what the instrument does not do "
-                      "(each scenario's first line names its table line):\n${err}\n${failed}")
+  # The details unwrapped, as the runner printed them; the scenario's name holds its table's line.
+  message(NOTICE "${err}${failed}")
+  message(FATAL_ERROR "the key card or the map says what the instrument does not do: "
+                      "keycard-NNN.scn is line NNN of keycard.txt, transitions-NNN.scn of transitions.txt")
 endif()
 
 set(problems "")
