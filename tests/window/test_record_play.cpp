@@ -424,3 +424,40 @@ TEST_F(RecordPlayTest, TooltipsNeverCoverAControl) {
     }
   }
 }
+
+// A G profile dropped on the running window feeds the sliders one row a pass, through the
+// same change handling as a slider move: the meter counts the same pulls as the runner's play.
+TEST_F(RecordPlayTest, AProfileFedIntoTheRunningWindowCountsAsTheRunnersPlay) {
+  const std::string profile = std::string(TQ4_SCENARIOS_DIR) + "/profiles/pulls.csv";
+  ShowWindow();
+  std::ostringstream out, err;
+  WindowPlayer player(*form, out, err);
+  int32_t cyclesPos = -1, cyclesNeg = -1, maxPos = -1, maxNeg = -1;
+  At(RunPass(5), [&] { player.FeedProfile(QString::fromStdString(profile)); });
+  script.Then([&] { return player.Finished(); },
+              [&] {
+                cyclesPos = State.CyclesPos;
+                cyclesNeg = State.CyclesNeg;
+                maxPos = State.MaxPos;
+                maxNeg = State.MaxNeg;
+                form->close();
+              });
+  script.Start();
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(err.str(), "");
+
+  const std::string path = folder.Write("feed.scn", "button on\nwait 86\nplay " + profile +
+                                                        "\nprint CyclesPos\nprint CyclesNeg\nprint MaxPos\nprint MaxNeg\n");
+  Scenario scenario;
+  std::vector<ScenarioError> errors;
+  ASSERT_TRUE(LoadScenarioFile(path, scenario, errors));
+  std::ostringstream runnerOut;
+  ASSERT_EQ(RunScenario(scenario, runnerOut).Status, ScenarioStatus::Passed);
+  const std::string printed = runnerOut.str();
+  for (const auto& [name, value] : {std::pair<const char*, int32_t>{"CyclesPos", cyclesPos},
+                                    {"CyclesNeg", cyclesNeg}, {"MaxPos", maxPos}, {"MaxNeg", maxNeg}}) {
+    EXPECT_NE(printed.find(std::string(": ") + name + " " + std::to_string(value) + " "), std::string::npos)
+        << name << " " << value << " in the window; the runner printed:\n" << printed;
+  }
+  EXPECT_GT(cyclesPos, 0);
+}
