@@ -29,6 +29,8 @@ void Usage(std::ostream& out) {
          "                     file, a folder (one NAME.gif per scenario) for several\n"
          "  --artifacts DIR    a failed 'expect lcd' or 'expect text' writes its pictures here\n"
          "  --junit FILE       writes a JUnit XML report\n"
+         "  --scale N          pictures with each LCD pixel an N x N block, 1 to 8 (default 2,\n"
+         "                     as the window shows it)\n"
          "  --stop-at-first    a failed expectation stops its file (by default the file goes on\n"
          "                     and every failed expectation is reported)\n"
          "  --update           a failing 'expect lcd FILE' rewrites FILE with what the LCD shows\n"
@@ -47,11 +49,13 @@ struct Options {
   std::string Record;
   std::string Artifacts;
   std::string JUnit;
+  std::string Scale;
   std::vector<std::string> Files;
 };
 
 // Reads the options; false (with a message) when they are not understood.
 bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, std::string* problem) {
+  SetPictureScale(PICTURE_SCALE);  // each run from the default, also several runs in one process
   bool filesOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -84,17 +88,27 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       value = &options->Artifacts;
     } else if (arg == "--junit") {
       value = &options->JUnit;
+    } else if (arg == "--scale") {
+      value = &options->Scale;
     } else {
       *problem = "unknown option '" + arg + "'";
       return false;
     }
     if (value != nullptr) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        *problem = arg + " takes a path";
+        *problem = arg + (value == &options->Scale ? " takes a number" : " takes a path");
         return false;
       }
       *value = argv[++i];
     }
+  }
+  if (!options->Scale.empty()) {
+    const std::string& scale = options->Scale;
+    if (scale.size() != 1 || scale[0] < '1' || scale[0] > '0' + PICTURE_SCALE_MAX) {
+      *problem = "--scale takes a whole number from 1 to " + std::to_string(PICTURE_SCALE_MAX) + ", not '" + scale + "'";
+      return false;
+    }
+    SetPictureScale(scale[0] - '0');
   }
   if (options->Files.empty() && !*help && options->List.empty()) {
     *problem = "no scenario file given";
