@@ -12,6 +12,7 @@
 
 #include "frontpanel/Application.h"
 #include "frontpanel/Pcmain.h"
+#include "Version.h"
 
 namespace {
 
@@ -80,6 +81,11 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --version needs no display.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("tq4sim %s\n", TQ4_VERSION);
+    return 0;
+  }
   if (!PlatformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");

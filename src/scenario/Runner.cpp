@@ -16,6 +16,7 @@
 #include "scenario/Reports.h"
 #include "scenario/Scenario.h"
 #include "scenario/TextKit.h"
+#include "Version.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ void Usage(std::ostream& out) {
          "                     file, a folder (one NAME.gif per scenario) for several\n"
          "  --artifacts DIR    a failed 'expect lcd' writes expected, actual and diff PNGs here\n"
          "  --junit FILE       writes a JUnit XML report\n"
+         "  --version          prints the version\n"
          "  exit status 0: every file passed; 1: an expectation failed; 2: a file was rejected\n"
          "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
 }
@@ -42,7 +44,8 @@ struct Options {
 };
 
 // Reads the options; false (with a message) when they are not understood.
-bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, std::string* problem) {
+bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, bool* version,
+                 std::string* problem) {
   bool filesOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -59,6 +62,8 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       options->NoPictures = true;
     } else if (arg == "--help" || arg == "-h") {
       *help = true;
+    } else if (arg == "--version") {
+      *version = true;
     } else if (arg == "--record") {
       value = &options->Record;
     } else if (arg == "--artifacts") {
@@ -77,7 +82,7 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       *value = argv[++i];
     }
   }
-  if (options->Files.empty() && !*help) {
+  if (options->Files.empty() && !*help && !*version) {
     *problem = "no scenario file given";
     return false;
   }
@@ -175,14 +180,19 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
 int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   Options options;
   bool help = false;
+  bool version = false;
   std::string problem;
-  if (!ReadOptions(argc, argv, &options, &help, &problem) || !NamesAreDistinct(options, &problem)) {
+  if (!ReadOptions(argc, argv, &options, &help, &version, &problem) || !NamesAreDistinct(options, &problem)) {
     err << "tq4-scenario: " << problem << "\n";
     Usage(err);
     return 2;
   }
   if (help) {
     Usage(out);
+    return 0;
+  }
+  if (version) {
+    out << "tq4-scenario " << TQ4_VERSION << "\n";
     return 0;
   }
 
