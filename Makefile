@@ -8,9 +8,10 @@ CMAKE_GEN    := -G Ninja
 
 .PHONY: all release-config deps run test bench soak-long gallery package guide fuzz flows clean
 
-# The default target builds the Release simulator and the scenario runner.
+# The default target builds the Release simulator and the scenario runner, with their manual
+# pages and the data the package installs.
 all: release-config
-	@cmake --build $(RELEASE_DIR) --target tq4sim tq4-scenario
+	@cmake --build $(RELEASE_DIR) --target tq4sim tq4-scenario tq4data
 
 release-config: deps
 	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -44,11 +45,9 @@ gallery: release-config
 	@mkdir -p docs/images
 	QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/tq4gallery docs/images
 
-# The Debian package of the Release simulator, build/release/tq4sim_<version>_<arch>.deb.
-# dpkg-shlibdeps (dpkg-dev) and file compute its dependencies.
-package: DEPS_EXTRA = dpkg-dev file
-package: release-config
-	@cmake --build $(RELEASE_DIR) --target tq4sim
+# The Debian package build/release/tq4sim_<version>_<arch>.deb: the simulator and the scenario
+# runner with their manual pages (cmake/DebianPackage.cmake); scripts/check-package checks it.
+package: all
 	@cd $(RELEASE_DIR) && cpack
 
 # The pictures of the user's guide: every docs/guide/*.scn played by the release runner, which
