@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Behind the README's ./run and ./test (which install make first): `make run` starts the simulator,
 # `make test` runs every test under the sanitizers.
 RELEASE_DIR  := build/release

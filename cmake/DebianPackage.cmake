@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # make package: the Debian package tq4sim, through CPack's DEB generator: the simulator and
 # the scenario runner, stripped, with their manual pages, the desktop entry, icon and AppStream
 # data, the copyright file, the changelog and the lintian overrides (packaging/). Only the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Release builds (make, make package) are hardened as Debian builds its own packages: the
 # flags of dpkg-buildflags with every hardening feature (fortified functions, the strong
 # stack protector, format checks, RELRO, immediate binding; the compiler makes PIE by

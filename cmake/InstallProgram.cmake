@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tq4_install_program(target): installs a program of the package into bin. A stripped install
 # (the package's, and cmake --install --strip) also drops the .comment and .note sections that
 # strip keeps, as Debian's own packaging does.

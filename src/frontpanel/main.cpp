@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator: the application object, the window, the event loop. The instrument is
 // off until ON is clicked. Exit status 0 when the window is closed, 1 after an error.
 #include <QMessageBox>

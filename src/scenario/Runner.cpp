@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of tq4-scenario: each file read, checked and played from a fresh
 // instrument, a line per file, a closing count, and the reports and pictures asked for.
 #include "scenario/Runner.h"

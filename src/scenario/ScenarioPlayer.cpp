@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playing scenarios: the steps run where the window's handlers would run them, in the
 // pumps of the running instrument or at once while it is off.
 #include <cstring>

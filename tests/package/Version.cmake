@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # PROGRAM --version, with nothing in its environment but PATH (no display), must print one
 # line "NAME VERSION" on standard output, nothing on standard error, and end with status 0.
 execute_process(COMMAND env -i "PATH=$ENV{PATH}" ${PROGRAM} --version
