@@ -151,27 +151,9 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
   play.ArtifactsStem = StemOf(path);
   const ScenarioOutcome outcome = RunScenario(scenario, out, play);
   result.Seconds = SecondsSince(start);
-  result.Line = outcome.Line;
-  result.Message = outcome.Message;
-  result.Expected = outcome.Expected;
-  result.Actual = outcome.Actual;
   for (const std::string& note : outcome.Notes) err << path << ": note: " << note << "\n";
-  std::string detail;
-  switch (outcome.Status) {
-    case ScenarioStatus::Passed:
-      detail = std::to_string(outcome.Expectations) + " expectations held in " + std::to_string(outcome.Pumps) +
-               " passes";
-      break;
-    case ScenarioStatus::Failed:
-      result.Verdict = FileVerdict::Failed;
-      detail = "after " + std::to_string(outcome.Expectations) + " expectations held";
-      break;
-    case ScenarioStatus::Error:
-      result.Verdict = FileVerdict::Rejected;
-      if (result.Line == 0) err << result.Message << "\n";
-      detail = "could not be played as written";
-      break;
-  }
+  const std::string detail = ApplyOutcome(outcome, &result);
+  if (result.Verdict == FileVerdict::Rejected && result.Line == 0) err << result.Message << "\n";
   ReportFile(out, err, result, detail);
   return result;
 }
