@@ -222,6 +222,18 @@ void WindowPlayer::Begin() {
 void WindowPlayer::StartWhenOff() {
   if (form_.OnDepth() > 0 || runs_ > 0 || next_ == nullptr) return;
   waitForOff_.stop();
+  // The play runs the instrument's loops inside this call, as a click on ON does. Started
+  // from a posted call rather than from the timer's own signal: while a timer's signal is
+  // being handled, the timers that were already running are not served by the loops nested
+  // in it.
+  QMetaObject::invokeMethod(this, [this] { RunNext(); }, Qt::QueuedConnection);
+}
+
+void WindowPlayer::RunNext() {
+  if (form_.OnDepth() > 0 || runs_ > 0 || next_ == nullptr) {
+    if (next_ != nullptr) waitForOff_.start();
+    return;
+  }
   retired_.clear();
   if (form_.Recorder() == nullptr) form_.ResetToStart();
   Begin();

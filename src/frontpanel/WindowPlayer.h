@@ -43,6 +43,7 @@ class WindowPlayer final : public QObject {
   bool Prepare(const std::string& path, const std::string& scenarioText);
   void Begin();
   void StartWhenOff();
+  void RunNext();
   void Report(const ScenarioOutcome& outcome);
   void Reject(const std::string& path, const std::string& problems);
 

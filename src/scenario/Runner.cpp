@@ -30,6 +30,8 @@ void Usage(std::ostream& out) {
          "                     file, a folder (one NAME.gif per scenario) for several\n"
          "  --artifacts DIR    a failed 'expect lcd' writes expected, actual and diff PNGs here\n"
          "  --junit FILE       writes a JUnit XML report\n"
+         "  --scale N          pictures with each LCD pixel an N x N block, 1 to 8 (default 2,\n"
+         "                     as the window shows it)\n"
          "  --version          prints the version\n"
          "  exit status 0: every file passed; 1: an expectation failed; 2: a file was rejected\n"
          "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
@@ -41,12 +43,14 @@ struct Options {
   std::string Record;
   std::string Artifacts;
   std::string JUnit;
+  std::string Scale;
   std::vector<std::string> Files;
 };
 
 // Reads the options; false (with a message) when they are not understood.
 bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, bool* version,
                  std::string* problem) {
+  SetPictureScale(PICTURE_SCALE);  // each run from the default, also several runs in one process
   bool filesOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -71,17 +75,27 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       value = &options->Artifacts;
     } else if (arg == "--junit") {
       value = &options->JUnit;
+    } else if (arg == "--scale") {
+      value = &options->Scale;
     } else {
       *problem = "unknown option '" + arg + "'";
       return false;
     }
     if (value != nullptr) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        *problem = arg + " takes a path";
+        *problem = arg + (value == &options->Scale ? " takes a number" : " takes a path");
         return false;
       }
       *value = argv[++i];
     }
+  }
+  if (!options->Scale.empty()) {
+    const std::string& scale = options->Scale;
+    if (scale.size() != 1 || scale[0] < '1' || scale[0] > '0' + PICTURE_SCALE_MAX) {
+      *problem = "--scale takes a whole number from 1 to " + std::to_string(PICTURE_SCALE_MAX) + ", not '" + scale + "'";
+      return false;
+    }
+    SetPictureScale(scale[0] - '0');
   }
   if (options->Files.empty() && !*help && !*version) {
     *problem = "no scenario file given";

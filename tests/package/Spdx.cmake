@@ -2,8 +2,8 @@
 # Every source file of the project names its licence at its top: "SPDX-License-Identifier: MIT"
 # in its first line, or in its second after a "#!" line, an XML declaration or a manual page's
 # title. Sources are C++ files and headers, CMake files, templates (.in), manual pages (.scd),
-# desktop entries, and scripts (files without a suffix that start with "#!"). Lists the files
-# that lack it.
+# desktop entries, Python, shell, CSS and JavaScript files, and scripts (files without a suffix
+# that start with "#!"). Lists the files that lack it.
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SOURCE}
      ${SOURCE}/src/* ${SOURCE}/tests/* ${SOURCE}/bench/* ${SOURCE}/assets/* ${SOURCE}/scripts/*
      ${SOURCE}/cmake/* ${SOURCE}/packaging/* ${SOURCE}/docs/man/* ${SOURCE}/web/*)
@@ -15,7 +15,7 @@ foreach(file IN LISTS files)
     continue()
   endif()
   get_filename_component(name ${file} NAME)
-  if(NOT name MATCHES "\\.(cpp|h|in|cmake|scd|desktop)$" AND NOT name MATCHES "^(CMakeLists\\.txt|Makefile)$")
+  if(NOT name MATCHES "\\.(cpp|h|in|cmake|scd|desktop|py|sh|css|js)$" AND NOT name MATCHES "^(CMakeLists\\.txt|Makefile)$")
     if(name MATCHES "\\.")
       continue()
     endif()

@@ -253,3 +253,175 @@ TEST_F(RecordPlayTest, AHeldFaceKeyActsOncePerPress) {
     EXPECT_EQ(keys, row.Actions) << text;
   }
 }
+
+namespace {
+
+// A scenario that works every control, nests a power-on and prints what it ends with.
+const char* const PLAYED = R"(tick keyfast on
+preset 1G
+button on
+wait 82
+key select
+wait 1
+keys cw cw
+expect screen ScreenMainMenu
+slider z 1500
+preset Left
+button on
+wait 90
+key f1
+wait 3
+tick calibrate on
+button calibrate1g
+print Panel.Pumps
+print GNow
+print screen
+print lcd
+)";
+
+}  // namespace
+
+// The same scenario played in the window and by the runner ends at the same frame and state,
+// and the window prints the runner's line for it.
+TEST_F(RecordPlayTest, AScenarioPlayedInTheWindowEndsWhereTheRunnerEnds) {
+  const std::string path = folder.Write("played.scn", PLAYED);
+  ShowWindow();
+  std::ostringstream out, err;
+  WindowPlayer player(*form, out, err);
+  bool stillRunning = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!player.Finished()) return;
+    watch.stop();
+    stillRunning = form->OnDepth() > 0;
+    form->close();
+  });
+  watch.start(5);
+  player.PlayFile(QString::fromStdString(path));
+  EXPECT_EQ(RunEventLoop(), 0);
+  // The runner plays the same file after the window (its headless panel replaces the
+  // window's as the instrument's panel).
+  Scenario scenario;
+  std::vector<ScenarioError> errors;
+  ASSERT_TRUE(LoadScenarioFile(path, scenario, errors));
+  std::ostringstream runnerOut;
+  ASSERT_EQ(RunScenario(scenario, runnerOut).Status, ScenarioStatus::Passed);
+  EXPECT_TRUE(stillRunning) << "the window leaves the instrument running where the play ended";
+  EXPECT_EQ(err.str(), "");
+  const std::string verdict = path + ": passed, 1 expectations held in " + std::to_string(player.Outcome().Pumps) +
+                              " passes\n";
+  EXPECT_EQ(out.str(), runnerOut.str() + verdict);
+  EXPECT_EQ(form->StatusBar1->currentMessage().toStdString() + "\n", verdict);
+}
+
+// A failed expectation is shown and printed as the runner prints it, and the window goes on.
+TEST_F(RecordPlayTest, AFailedExpectationIsReportedAndTheWindowGoesOn) {
+  const std::string path = folder.Write("failing.scn", "button on\nwait 85\nexpect GNow 10\nkey select\n");
+  ShowWindow();
+  std::ostringstream out, err;
+  WindowPlayer player(*form, out, err);
+  QString shown;
+  bool running = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!player.Finished()) return;
+    watch.stop();
+    running = form->OnDepth() > 0;
+    // The user goes on working the window after the play.
+    QTest::mouseClick(form->Button6, Qt::LeftButton);
+    shown = form->StatusBar1->currentMessage();
+    form->close();
+  });
+  watch.start(5);
+  player.PlayFile(QString::fromStdString(path));
+  EXPECT_EQ(RunEventLoop(), 0);
+  Scenario scenario;
+  std::vector<ScenarioError> errors;
+  ASSERT_TRUE(LoadScenarioFile(path, scenario, errors));
+  std::ostringstream runnerOut;
+  const ScenarioOutcome runner = RunScenario(scenario, runnerOut);
+  ASSERT_EQ(runner.Status, ScenarioStatus::Failed);
+  EXPECT_TRUE(running);
+  EXPECT_EQ(err.str(), runner.Message + "\n");
+  EXPECT_EQ(out.str(), path + ": failed at line 3, after 0 expectations held\n");
+  EXPECT_EQ(shown.toStdString(), path + ": failed at line 3, after 0 expectations held");
+}
+
+// Files that cannot be played get the runner's messages, and the window stays as it was.
+TEST_F(RecordPlayTest, AnUnsoundFileIsRejectedWithTheReadersMessages) {
+  const std::string path = folder.Write("edited.scn", "button on\nwait 80\nkey sideways\nexpect Nosuch 1\n");
+  ShowWindow();
+  std::ostringstream out, err;
+  WindowPlayer player(*form, out, err);
+  player.PlayFile(QString::fromStdString(path));
+  std::string problems;
+  Scenario scenario;
+  EXPECT_FALSE(WindowPlayer::Load(path, scenario, &problems));
+  EXPECT_EQ(err.str(), problems);
+  EXPECT_NE(problems.find(path + ":3: "), std::string::npos) << problems;
+  EXPECT_NE(problems.find(path + ":4: "), std::string::npos) << problems;
+  EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral("Cannot play ")));
+  EXPECT_EQ(form->OnDepth(), 0);
+  EXPECT_FALSE(player.Playing());
+}
+
+// Pause holds the run loop after the current pass; F10 lets exactly one pass run; Pause
+// again resumes; closing while paused ends at once.
+TEST_F(RecordPlayTest, PauseHoldsThePassAndStepRunsExactlyOne) {
+  ShowActiveWindow();
+  std::vector<uint64_t> seen;
+  At(RunPass(10), [&] {
+    QTest::keyClick(form->windowHandle(), Qt::Key_Pause);
+    // Checked from timers, which the paused pump keeps serving.
+    QTimer::singleShot(30, form.get(), [&] {
+      seen.push_back(form->Pumps());
+      QTest::keyClick(form->windowHandle(), Qt::Key_F10);
+      QTimer::singleShot(30, form.get(), [&] {
+        seen.push_back(form->Pumps());
+        EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral("Paused at pass ")));
+        QTest::keyClick(form->windowHandle(), Qt::Key_Space, Qt::ControlModifier);
+        QTimer::singleShot(30, form.get(), [&] {
+          seen.push_back(form->Pumps());
+          QTest::keyClick(form->windowHandle(), Qt::Key_Pause);
+          QTimer::singleShot(30, form.get(), [&] {
+            seen.push_back(form->Pumps());
+            form->close();
+          });
+        });
+      });
+    });
+  });
+  script.Start();
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1], seen[0] + 1) << "F10 lets one pass run";
+  EXPECT_GT(seen[2], seen[1] + 1) << "Ctrl+Space resumes";
+  EXPECT_EQ(form->OnDepth(), 0) << "closing while paused ends the run loop";
+  EXPECT_TRUE(form->Paused());
+}
+
+// The tooltips of the face keys and the turn buttons lie where no control is, so a click on
+// a control is never taken by a tooltip.
+TEST_F(RecordPlayTest, TooltipsNeverCoverAControl) {
+  ShowWindow();
+  for (QWidget* control : std::initializer_list<QWidget*>{form->Image3, form->Image5, form->Image6, form->Button3,
+                                                          form->Button4}) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    QHelpEvent help(QEvent::ToolTip, control->rect().center(), control->mapToGlobal(control->rect().center()));
+    QApplication::sendEvent(control, &help);
+    QWidget* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->windowType() == Qt::ToolTip && top->isVisible()) tip = top;
+    }
+    ASSERT_NE(tip, nullptr);
+    const QRect tipInWindow(form->mapFromGlobal(tip->geometry().topLeft()), tip->size());
+    for (QWidget* other : form->findChildren<QWidget*>()) {
+      const bool control_ = qobject_cast<QAbstractButton*>(other) != nullptr ||
+                            qobject_cast<QAbstractSlider*>(other) != nullptr ||
+                            qobject_cast<ClickArea*>(other) != nullptr;
+      if (!control_ || !other->isVisible()) continue;
+      const QRect area(other->mapTo(form.get(), QPoint(0, 0)), other->size());
+      EXPECT_FALSE(tipInWindow.intersects(area)) << "covers " << other->objectName().toStdString();
+    }
+  }
+}

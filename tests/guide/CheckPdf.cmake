@@ -1,0 +1,70 @@
+# SPDX-License-Identifier: MIT
+# Prints the guide and the key card again (scripts/guide/make-pdf: pandoc, then headless
+# Chromium) and checks the result: a PDF with the guide's sections, its pictures and the key
+# card, and the key card alone on exactly one A4 page.
+# Usage: cmake -DSOURCE=<repository> -DWORK=<scratch folder> -P CheckPdf.cmake
+cmake_minimum_required(VERSION 3.25)
+foreach(var SOURCE WORK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "CheckPdf.cmake needs -D${var}=...")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${SOURCE}/scripts/guide/make-pdf ${WORK}/guide.pdf ${WORK}/keycard.pdf
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "make-pdf failed (exit status ${status}):\n${out}${err}")
+endif()
+
+function(pdf_info file key result)
+  execute_process(COMMAND pdfinfo ${file} OUTPUT_VARIABLE info RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "pdfinfo cannot read ${file}")
+  endif()
+  string(REGEX MATCH "${key}: *([^\n]*)" found "${info}")
+  set(${result} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+set(problems "")
+pdf_info(${WORK}/keycard.pdf Pages card_pages)
+pdf_info(${WORK}/keycard.pdf "Page size" card_size)
+if(NOT card_pages EQUAL 1)
+  string(APPEND problems "  the key card takes ${card_pages} pages, not one\n")
+endif()
+if(NOT card_size MATCHES "\\(A4\\)")
+  string(APPEND problems "  the key card's page is ${card_size}, not A4\n")
+endif()
+pdf_info(${WORK}/guide.pdf Pages guide_pages)
+if(guide_pages LESS 10)
+  string(APPEND problems "  the guide takes only ${guide_pages} pages\n")
+endif()
+
+# The words: every section of the guide, and the key card on the last page.
+execute_process(COMMAND pdftotext -layout ${WORK}/guide.pdf - OUTPUT_VARIABLE text)
+foreach(heading "TQ-4 user" "1. Starting the simulator, and the window" "3. The main display and the sliders"
+        "9. The service mode" "10. Troubleshooting" "11. Glossary" "12. Answers to the exercises")
+  string(FIND "${text}" "${heading}" at)
+  if(at EQUAL -1)
+    string(APPEND problems "  the guide's PDF lacks \"${heading}\"\n")
+  endif()
+endforeach()
+execute_process(COMMAND pdftotext -f ${guide_pages} -l ${guide_pages} ${WORK}/guide.pdf - OUTPUT_VARIABLE last)
+if(NOT last MATCHES "TQ-4 key card" OR NOT last MATCHES "MAIN DISPLAY")
+  string(APPEND problems "  the key card is not the guide's last page\n")
+endif()
+
+# The pictures: every picture of the guide is printed (animations as their last frame).
+execute_process(COMMAND pdfimages -list ${WORK}/guide.pdf OUTPUT_VARIABLE images)
+string(REGEX MATCHALL "\n +[0-9]+ +[0-9]+ +image" printed "${images}")
+list(LENGTH printed printed_count)
+file(READ ${SOURCE}/docs/guide.md guide)
+string(REGEX MATCHALL "!\\[[^]]*\\]\\([^)]+\\)" shown "${guide}")
+list(LENGTH shown shown_count)
+if(printed_count LESS shown_count)
+  string(APPEND problems "  the guide shows ${shown_count} pictures, the PDF holds ${printed_count}\n")
+endif()
+if(problems)
+  message(FATAL_ERROR "the printed guide is not right:\n${problems}")
+endif()
+message("the guide prints on ${guide_pages} A4 pages with ${printed_count} pictures; the key card on one")
