@@ -11,7 +11,10 @@ runner=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export XDG_RUNTIME_DIR="$dir"
-fail() { echo "x11_session: $*" >&2; exit 1; }
+# make test runs the tests on the offscreen platform; this one needs the X server's window.
+unset QT_QPA_PLATFORM
+pid=
+fail() { echo "x11_session: $*" >&2; [ -z "$pid" ] || kill "$pid" 2>/dev/null; exit 1; }
 
 # Waits for the simulator's window and sets X, Y (its client area's top-left) and WID.
 find_window() {
