@@ -66,14 +66,40 @@ class RecordPlayTest : public WindowTest {
     return path;
   }
 
-  // The runner's verdict on a scenario file; the message when it did not pass.
-  static std::string Replay(const std::string& path) {
+  // The runner's play of a scenario file. Played after the window's, as its headless panel
+  // takes the window's place as the instrument's panel.
+  static ScenarioOutcome RunnerPlay(const std::string& path, std::ostream& out) {
     Scenario scenario;
     std::vector<ScenarioError> errors;
-    if (!LoadScenarioFile(path, scenario, errors)) return "rejected: " + errors.front().Message;
+    if (!LoadScenarioFile(path, scenario, errors)) {
+      ScenarioOutcome rejected;
+      rejected.Status = ScenarioStatus::Error;
+      rejected.Message = "rejected: " + errors.front().Message;
+      return rejected;
+    }
+    return RunScenario(scenario, out);
+  }
+
+  // The runner's verdict on a scenario file; the message when it did not pass.
+  static std::string Replay(const std::string& path) {
     std::ostringstream out;
-    const ScenarioOutcome outcome = RunScenario(scenario, out);
+    const ScenarioOutcome outcome = RunnerPlay(path, out);
     return outcome.Status == ScenarioStatus::Passed ? "passed" : outcome.Message;
+  }
+
+  // Plays the file in the window; once the play has finished, atEnd runs and the window
+  // closes. Returns exec()'s status.
+  int PlayInWindow(WindowPlayer& player, const std::string& path, const std::function<void()>& atEnd) {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!player.Finished()) return;
+      watch.stop();
+      atEnd();
+      form->close();
+    });
+    watch.start(5);
+    player.PlayFile(QString::fromStdString(path));
+    return RunEventLoop();
   }
 
   TempFolder folder;
@@ -289,23 +315,9 @@ TEST_F(RecordPlayTest, AScenarioPlayedInTheWindowEndsWhereTheRunnerEnds) {
   std::ostringstream out, err;
   WindowPlayer player(*form, out, err);
   bool stillRunning = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!player.Finished()) return;
-    watch.stop();
-    stillRunning = form->OnDepth() > 0;
-    form->close();
-  });
-  watch.start(5);
-  player.PlayFile(QString::fromStdString(path));
-  EXPECT_EQ(RunEventLoop(), 0);
-  // The runner plays the same file after the window (its headless panel replaces the
-  // window's as the instrument's panel).
-  Scenario scenario;
-  std::vector<ScenarioError> errors;
-  ASSERT_TRUE(LoadScenarioFile(path, scenario, errors));
+  EXPECT_EQ(PlayInWindow(player, path, [&] { stillRunning = form->OnDepth() > 0; }), 0);
   std::ostringstream runnerOut;
-  ASSERT_EQ(RunScenario(scenario, runnerOut).Status, ScenarioStatus::Passed);
+  ASSERT_EQ(RunnerPlay(path, runnerOut).Status, ScenarioStatus::Passed);
   EXPECT_TRUE(stillRunning) << "the window leaves the instrument running where the play ended";
   EXPECT_EQ(err.str(), "");
   const std::string verdict = path + ": passed, 1 expectations held in " + std::to_string(player.Outcome().Pumps) +
@@ -322,24 +334,16 @@ TEST_F(RecordPlayTest, AFailedExpectationIsReportedAndTheWindowGoesOn) {
   WindowPlayer player(*form, out, err);
   QString shown;
   bool running = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!player.Finished()) return;
-    watch.stop();
-    running = form->OnDepth() > 0;
-    // The user goes on working the window after the play.
-    QTest::mouseClick(form->Button6, Qt::LeftButton);
-    shown = form->StatusBar1->currentMessage();
-    form->close();
-  });
-  watch.start(5);
-  player.PlayFile(QString::fromStdString(path));
-  EXPECT_EQ(RunEventLoop(), 0);
-  Scenario scenario;
-  std::vector<ScenarioError> errors;
-  ASSERT_TRUE(LoadScenarioFile(path, scenario, errors));
+  EXPECT_EQ(PlayInWindow(player, path,
+                         [&] {
+                           running = form->OnDepth() > 0;
+                           // The user goes on working the window after the play.
+                           QTest::mouseClick(form->Button6, Qt::LeftButton);
+                           shown = form->StatusBar1->currentMessage();
+                         }),
+            0);
   std::ostringstream runnerOut;
-  const ScenarioOutcome runner = RunScenario(scenario, runnerOut);
+  const ScenarioOutcome runner = RunnerPlay(path, runnerOut);
   ASSERT_EQ(runner.Status, ScenarioStatus::Failed);
   EXPECT_TRUE(running);
   EXPECT_EQ(err.str(), runner.Message + "\n");
@@ -424,4 +428,38 @@ TEST_F(RecordPlayTest, TooltipsNeverCoverAControl) {
       EXPECT_FALSE(tipInWindow.intersects(area)) << "covers " << other->objectName().toStdString();
     }
   }
+}
+
+// A G profile dropped on the running window feeds the sliders one row a pass, through the
+// same change handling as a slider move: the meter counts the same pulls as the runner's play.
+TEST_F(RecordPlayTest, AProfileFedIntoTheRunningWindowCountsAsTheRunnersPlay) {
+  const std::string profile = std::string(TQ4_SCENARIOS_DIR) + "/profiles/pulls.csv";
+  ShowWindow();
+  std::ostringstream out, err;
+  WindowPlayer player(*form, out, err);
+  int32_t cyclesPos = -1, cyclesNeg = -1, maxPos = -1, maxNeg = -1;
+  At(RunPass(5), [&] { player.FeedProfile(QString::fromStdString(profile)); });
+  script.Then([&] { return player.Finished(); },
+              [&] {
+                cyclesPos = State.CyclesPos;
+                cyclesNeg = State.CyclesNeg;
+                maxPos = State.MaxPos;
+                maxNeg = State.MaxNeg;
+                form->close();
+              });
+  script.Start();
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(err.str(), "");
+
+  const std::string path = folder.Write("feed.scn", "button on\nwait 86\nplay " + profile +
+                                                        "\nprint CyclesPos\nprint CyclesNeg\nprint MaxPos\nprint MaxNeg\n");
+  std::ostringstream runnerOut;
+  ASSERT_EQ(RunnerPlay(path, runnerOut).Status, ScenarioStatus::Passed);
+  const std::string printed = runnerOut.str();
+  for (const auto& [name, value] : {std::pair<const char*, int32_t>{"CyclesPos", cyclesPos},
+                                    {"CyclesNeg", cyclesNeg}, {"MaxPos", maxPos}, {"MaxNeg", maxNeg}}) {
+    EXPECT_NE(printed.find(std::string(": ") + name + " " + std::to_string(value) + " "), std::string::npos)
+        << name << " " << value << " in the window; the runner printed:\n" << printed;
+  }
+  EXPECT_GT(cyclesPos, 0);
 }
