@@ -1,0 +1,142 @@
+// The page's panel: the controls' events, the LCD canvas, the LED and the paced event pump.
+#include "web/WebPanel.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "instrument/Hardware.h"
+#include "instrument/InstrumentState.h"
+#include "instrument/PowerOn.h"
+#include "measurement/Calibration.h"
+#include "web/PageBridge.h"
+
+namespace {
+
+// The window's LCD grey for unlit pixels, and the panel's grey around the picture.
+constexpr uint32_t UNLIT = 0xD4D0C8;
+constexpr uint32_t GROUND = 0xC8C8C8;
+
+// A 0xRRGGBB colour as the canvas keeps it in memory: R, G, B, A bytes.
+constexpr uint32_t CanvasPixel(uint32_t colour) {
+  return 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+WebPanel* page = nullptr;
+
+}  // namespace
+
+WebPanel::WebPanel() {
+  image_.fill(CanvasPixel(GROUND));
+  page = this;
+  AttachPanel(this);
+}
+
+WebPanel::~WebPanel() {
+  if (&AttachedPanel() == this) AttachPanel(nullptr);
+  if (page == this) page = nullptr;
+}
+
+WebPanel& ThePage() { return *page; }
+
+void WebPanel::Handle(WebEvent event, int32_t value) {
+  switch (event) {
+    case WebEvent::Key:
+      InjectKey(static_cast<uint8_t>(value));
+      break;
+    case WebEvent::On:
+      PowerOn();
+      break;
+    case WebEvent::Off:
+      RequestPowerOff();
+      depthAtOff_ = PowerOnNesting();
+      break;
+    case WebEvent::SliderY:
+      sliderY_ = std::clamp(value, 0, 4096);
+      State.AdcInputY = sliderY_;
+      break;
+    case WebEvent::SliderZ:
+      sliderZ_ = std::clamp(value, 0, 4096);
+      State.AdcInputZ = sliderZ_;
+      break;
+    case WebEvent::Calibrate:
+      calibrate_ = value != 0;
+      break;
+    case WebEvent::KeyFast:
+      keyFast_ = value != 0;
+      break;
+    case WebEvent::Calibrate1G:
+      CalibrateOneG();
+      break;
+    case WebEvent::Calibrate0G:
+      CalibrateZeroG();
+      break;
+    case WebEvent::Step:
+    case WebEvent::None:
+      break;
+  }
+}
+
+void WebPanel::TickCalibrate() {
+  calibrate_ = true;
+  PageTickCalibrate();
+}
+
+uint32_t WebPanel::UnlitColour() const { return UNLIT; }
+
+void WebPanel::PlotImagePixel(int x, int y, uint32_t colour) {
+  if (x < 0 || x >= LCD_IMAGE_WIDTH || y < 0 || y >= LCD_IMAGE_HEIGHT) return;
+  showsFrame_ = false;
+  image_[static_cast<size_t>(y) * LCD_IMAGE_WIDTH + x] = CanvasPixel(colour);
+  imageChanged_ = true;
+}
+
+void WebPanel::PresentFrame(const uint8_t* frameBuffer) {
+  ++presents_;
+  // An unchanged frame repaints nothing, so an unchanging display costs the page no drawing.
+  if (showsFrame_ && std::equal(shownFrame_.begin(), shownFrame_.end(), frameBuffer)) return;
+  std::copy(frameBuffer, frameBuffer + FRAME_BUFFER_SIZE, shownFrame_.begin());
+  showsFrame_ = true;
+  ExpandFrameToImage(frameBuffer, CanvasPixel(COLOUR_LCD_LIT), CanvasPixel(UNLIT), image_.data(),
+                     LCD_IMAGE_WIDTH);
+  imageChanged_ = true;
+}
+
+void WebPanel::SetLedColour(uint32_t colour) {
+  if (colour == led_) return;
+  led_ = colour;
+  PageSetLed(colour);
+}
+
+void WebPanel::ShowOnPage() {
+  if (imageChanged_) {
+    imageChanged_ = false;
+    PageDrawLcd(image_.data());
+  }
+  if (lcdShownVisible_ != lcdVisible_) {
+    lcdShownVisible_ = lcdVisible_;
+    PageSetLcdVisible(lcdVisible_ ? 1 : 0);
+  }
+}
+
+bool WebPanel::PaceThisPass() const {
+  if (!pacing_) return false;
+  // After OFF the splash on the screen finishes at its pace; the rest of the splashes that
+  // outer power-ons still owe go through at once.
+  return State.PowerOffRequested == 0 || PowerOnNesting() >= depthAtOff_;
+}
+
+void WebPanel::PumpEvents() {
+  ++pumps_;
+  ShowOnPage();
+  // The pass's one yield to the browser: it paints, runs the controls' handlers (which only
+  // queue events) and comes back at the display's next refresh.
+  if (PaceThisPass()) PageWaitForRefresh();
+  int32_t kind = 0;
+  int32_t value = 0;
+  while (PageNextEvent(&kind, &value) != 0) {
+    Handle(static_cast<WebEvent>(kind), value);
+  }
+  // Anything an event changed (a nested power-on's last frame) is shown before the pass goes on.
+  ShowOnPage();
+}

@@ -1,0 +1,86 @@
+// WebPanel: the instrument's Panel in a web page. The page's controls queue their events in
+// JavaScript; the panel's event pump yields to the browser once per pass (paced to the
+// display's refresh), then handles what was queued, as the window's handlers would.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "instrument/Panel.h"
+#include "lcd/LcdGeometry.h"
+
+// What a page event asks for: the window's handlers, one kind each.
+enum class WebEvent : int32_t {
+  None = 0,
+  Key = 1,          // value: the key code
+  On = 2,           // ON: runs the instrument until OFF (nested when it runs already)
+  Off = 3,          // OFF
+  SliderY = 4,      // value: the slider's new position
+  SliderZ = 5,
+  Calibrate = 6,    // value: ticked
+  KeyFast = 7,      // value: ticked
+  Calibrate1G = 8,  // the window's hidden capture buttons
+  Calibrate0G = 9,
+  Step = 10,        // a scenario step typed into the page's hook (value: its number)
+};
+
+class WebPanel final : public Panel {
+ public:
+  // The LCD image as the page's canvas takes it: RGBA bytes, LCD_IMAGE_WIDTH x LCD_IMAGE_HEIGHT.
+  using Image = std::array<uint32_t, LCD_IMAGE_WIDTH * LCD_IMAGE_HEIGHT>;
+
+  // Attaches itself as the instrument's panel.
+  WebPanel();
+  ~WebPanel() override;
+  WebPanel(const WebPanel&) = delete;
+  WebPanel& operator=(const WebPanel&) = delete;
+
+  // Handles one page event, as the window's handler of that control does.
+  void Handle(WebEvent event, int32_t value);
+
+  // Passes wait for the display's refresh unless pacing is off (a scenario played at once).
+  void SetPacing(bool on) { pacing_ = on; }
+  uint64_t Pumps() const { return pumps_; }
+  uint64_t Presents() const { return presents_; }
+  const Image& LcdImagePixels() const { return image_; }
+
+  // Panel.
+  int32_t SliderPositionY() const override { return sliderY_; }
+  int32_t SliderPositionZ() const override { return sliderZ_; }
+  bool CalibrateTicked() const override { return calibrate_; }
+  bool KeyFastTicked() const override { return keyFast_; }
+  void TickCalibrate() override;
+  void SetLcdVisible(bool visible) override { lcdVisible_ = visible; }
+  uint32_t UnlitColour() const override;
+  void PlotImagePixel(int x, int y, uint32_t colour) override;
+  void PresentFrame(const uint8_t* frameBuffer) override;
+  void SetLedColour(uint32_t colour) override;
+  void PumpEvents() override;
+
+ private:
+  bool PaceThisPass() const;
+  void ShowOnPage();
+
+  int32_t sliderY_ = 2048;
+  int32_t sliderZ_ = 2048;
+  bool calibrate_ = false;
+  bool keyFast_ = false;
+  bool pacing_ = true;
+  // The power-on on screen when OFF was last pressed: the splashes that outer power-ons still
+  // owe go through at once, as in the window.
+  int depthAtOff_ = 0;
+  // The LCD's visibility as the instrument set it and as the page shows it: applied when
+  // events are handled, so a hide and show within one pass change nothing on the page.
+  bool lcdVisible_ = true;
+  bool lcdShownVisible_ = true;
+  uint32_t led_ = COLOUR_LED_RED;
+  // The frame the image shows, to skip presenting an unchanged one.
+  std::array<uint8_t, FRAME_BUFFER_SIZE> shownFrame_{};
+  bool showsFrame_ = false;
+  bool imageChanged_ = false;
+  Image image_{};
+  uint64_t pumps_ = 0;
+  uint64_t presents_ = 0;
+};
+
+// The page's panel (the one instance made at start-up).
+WebPanel& ThePage();

@@ -1,0 +1,227 @@
+// The page around the instrument's WebAssembly module (tq4.js): the controls queue their
+// events, which the running instrument takes once per pass in its event pump (or the page
+// hands over at once while it is off); the module draws the LCD and the LED through `page`.
+'use strict';
+
+(function () {
+  // Event kinds and key codes, as the module numbers them (src/web/WebPanel.h, screens/Keys.h).
+  const KIND = { Key: 1, On: 2, Off: 3, SliderY: 4, SliderZ: 5, Calibrate: 6, KeyFast: 7,
+                 Calibrate1G: 8, Calibrate0G: 9, Step: 10 };
+  const KEY = { select: 1, cw: 2, ccw: 3, f1: 4, f2: 5 };
+  const SLIDER_PAGE = 40;  // Page Up, Page Down and a wheel notch: 0.1 g at the default calibration
+  const NOTCH = 120;       // wheel travel of one notch, in the units of WheelEvent.wheelDelta
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('lcd');
+  const context = canvas.getContext('2d');
+  const lcdImage = context.createImageData(canvas.width, canvas.height);
+  const led = $('led');
+  const status = $('status');
+  const messages = $('messages');
+  const sliders = { y: $('sliderY'), z: $('sliderZ') };
+  const values = { y: $('valueY'), z: $('valueZ') };
+  const calibrateBox = $('calibrate');
+  const keyFastBox = $('keyFast');
+
+  const queue = [];     // control events not yet handed to the instrument
+  let inFlight = false; // a call into the module is running (a power-on runs until OFF)
+  let ready = false;
+
+  // --- what the module calls ---
+  const page = {
+    drawLcd(rgba) {
+      lcdImage.data.set(rgba);
+      context.putImageData(lcdImage, 0, 0);
+    },
+    setLcdVisible(visible) { canvas.style.visibility = visible ? 'visible' : 'hidden'; },
+    setLed(colour) {
+      led.style.background = '#' + colour.toString(16).padStart(6, '0');
+      led.setAttribute('aria-label', colour === 0xff0000 ? 'LED, red' : 'LED, dark red');
+    },
+    tickCalibrate() { calibrateBox.checked = true; },
+    // The pass's yield: back at the display's next refresh. A hidden page gets no animation
+    // frames, so it goes on (slowly, as the browser allows timers) rather than stopping.
+    nextRefresh() {
+      return new Promise((resume) => {
+        if (document.hidden) setTimeout(resume, 16);
+        else requestAnimationFrame(() => resume());
+      });
+    },
+    nextEvent() { return queue.shift(); },
+  };
+
+  // Hands queued events to the module while no power-on is running to take them. ON's call
+  // lasts until OFF; meanwhile the instrument's pump takes the events.
+  async function drain() {
+    if (inFlight || !ready) return;
+    inFlight = true;
+    try {
+      while (queue.length > 0) {
+        const event = queue.shift();
+        await Module.ccall('tq4_handle', null, ['number', 'number'], [event.kind, event.value], { async: true });
+      }
+    } catch (error) {
+      showMessage('The instrument stopped: ' + error, true);
+    } finally {
+      inFlight = false;
+    }
+  }
+
+  function send(kind, value) {
+    queue.push({ kind: kind, value: value || 0 });
+    drain();
+  }
+
+  function pressKey(name) { send(KIND.Key, KEY[name]); }
+
+  // --- sliders: the instrument's input follows only when the position changes ---
+  const shown = { y: 2048, z: 2048 };
+  function sliderMoved(axis) {
+    const position = Number(sliders[axis].value);
+    if (position === shown[axis]) return;
+    shown[axis] = position;
+    values[axis].textContent = String(position);
+    send(axis === 'y' ? KIND.SliderY : KIND.SliderZ, position);
+  }
+  function setSlider(axis, position) {
+    sliders[axis].value = String(Math.max(0, Math.min(4096, position)));
+    sliderMoved(axis);
+  }
+
+  // Wheel travel in whole notches, as the window counts it: a turn back drops the part of a
+  // notch gathered the other way. Positive is away from the user.
+  function wheelCounter() {
+    let pending = 0;
+    return (event) => {
+      let travel = event.wheelDeltaY;
+      if (travel === undefined || travel === 0) {
+        const perUnit = event.deltaMode === 1 ? 40 : event.deltaMode === 2 ? NOTCH : 1.2;
+        travel = -event.deltaY * perUnit;
+      }
+      if (travel === 0) return 0;
+      if ((travel > 0) !== (pending > 0)) pending = 0;
+      pending += travel;
+      const notches = Math.trunc(pending / NOTCH);
+      pending -= notches * NOTCH;
+      return notches;
+    };
+  }
+
+  for (const axis of ['y', 'z']) {
+    const slider = sliders[axis];
+    slider.addEventListener('input', () => sliderMoved(axis));
+    slider.addEventListener('change', () => sliderMoved(axis));
+    slider.addEventListener('keydown', (event) => {
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      if (event.key === 'PageUp' || event.key === 'PageDown') {
+        event.preventDefault();
+        setSlider(axis, Number(slider.value) + (event.key === 'PageUp' ? SLIDER_PAGE : -SLIDER_PAGE));
+      }
+    });
+    const notches = wheelCounter();
+    slider.addEventListener('wheel', (event) => {
+      event.preventDefault();
+      const turned = notches(event);
+      if (turned !== 0) setSlider(axis, Number(slider.value) + turned * SLIDER_PAGE);
+    }, { passive: false });
+  }
+
+  // --- the face keys, the turn buttons, ON, OFF, presets, check boxes ---
+  $('f1').addEventListener('click', () => pressKey('f1'));
+  $('knob').addEventListener('click', () => pressKey('select'));
+  $('f2').addEventListener('click', () => pressKey('f2'));
+  $('clockwise').addEventListener('click', () => pressKey('cw'));
+  $('anticlockwise').addEventListener('click', () => pressKey('ccw'));
+  $('on').addEventListener('click', () => send(KIND.On));
+  $('off').addEventListener('click', () => send(KIND.Off));
+  calibrateBox.addEventListener('change', () => send(KIND.Calibrate, calibrateBox.checked ? 1 : 0));
+  keyFastBox.addEventListener('change', () => send(KIND.KeyFast, keyFastBox.checked ? 1 : 0));
+  for (const button of document.querySelectorAll('#presets button')) {
+    button.addEventListener('click', () => {
+      const index = Number(button.dataset.preset);
+      // Y first, then Z, as the window sets them.
+      setSlider('y', Module._tq4_preset(index, 0));
+      setSlider('z', Module._tq4_preset(index, 1));
+    });
+  }
+  // The wheel over the knob turns it: towards the user clockwise, one key a notch.
+  const knobNotches = wheelCounter();
+  $('knob').addEventListener('wheel', (event) => {
+    event.preventDefault();
+    const turned = knobNotches(event);
+    for (let i = 0; i < turned; ++i) pressKey('ccw');
+    for (let i = 0; i > turned; --i) pressKey('cw');
+  }, { passive: false });
+
+  // --- the keyboard: the instrument's keys anywhere on the page but in a text field ---
+  // F1, F2 and Return act once per press; the turns repeat while held, as a knob turned on.
+  document.addEventListener('keydown', (event) => {
+    const target = event.target;
+    if (target && (target.tagName === 'TEXTAREA' || (target.tagName === 'INPUT' &&
+        target.type !== 'range' && target.type !== 'checkbox'))) return;
+    const plain = !event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+    const ctrlOnly = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey;
+    let key = null;
+    let repeats = false;
+    if (plain && event.key === 'F1') key = 'f1';
+    else if (plain && event.key === 'F2') key = 'f2';
+    else if (plain && event.key === 'Enter') key = 'select';
+    else if (ctrlOnly && event.key === 'ArrowRight') { key = 'cw'; repeats = true; }
+    else if (ctrlOnly && event.key === 'ArrowLeft') { key = 'ccw'; repeats = true; }
+    if (key === null) return;
+    // The browser's own use of these keys (help, a focused button's Enter, a slider's arrow)
+    // gives way to the instrument's.
+    event.preventDefault();
+    if (event.repeat && !repeats) return;
+    pressKey(key);
+  });
+
+  // --- whole-step scaling: the window's pixels are a whole number of device pixels ---
+  function fitScale() {
+    const ratio = window.devicePixelRatio || 1;
+    const room = Math.min((window.innerWidth - 8) / 621, (window.innerHeight - 96) / 404) * ratio;
+    const steps = Math.max(1, Math.floor(room + 1e-6));
+    document.documentElement.style.setProperty('--u', String(steps / ratio));
+  }
+  window.addEventListener('resize', fitScale);
+  fitScale();
+
+  function showMessage(text, isError) {
+    messages.textContent = text;
+    messages.classList.toggle('error', !!isError);
+  }
+
+  // --- the hook for tests and the console ---
+  // The LCD as the page shows it: 64 lines of 114 '#' (lit) or '.' (unlit), read back from
+  // the canvas's 2 x 2 blocks.
+  function lcdText() {
+    const pixels = context.getImageData(0, 0, 228, 128).data;
+    let text = '';
+    for (let y = 0; y < 64; ++y) {
+      for (let x = 0; x < 114; ++x) {
+        const at = ((2 * y) * canvas.width + 2 * x) * 4;
+        text += pixels[at] === 0 && pixels[at + 1] === 0 && pixels[at + 2] === 0 ? '#' : '.';
+      }
+      text += '\n';
+    }
+    return text;
+  }
+
+  window.tq4 = {
+    lcd: lcdText,
+    pumps: () => (ready ? Module._tq4_pumps() : 0),
+    running: () => inFlight,
+  };
+
+  window.Module = {
+    page: page,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized() {
+      ready = true;
+      status.textContent = 'Ready: press ON to start the instrument.';
+      document.documentElement.dataset.ready = 'true';
+      drain();
+    },
+  };
+})();
