@@ -25,7 +25,7 @@ deps:
 run: all
 	$(RELEASE_DIR)/tq4sim
 
-test: deps
+test: deps web
 	@cmake -S . -B $(SANITIZE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTQ4_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR)
 	cd $(SANITIZE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/lsan.supp QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
@@ -82,7 +82,6 @@ flows: release-config
 # page, its script and the face picture, in build/web (open it through any static file server:
 # cd build/web && python3 -m http.server). Emscripten's JavaScript tools need Debian's acorn,
 # which a Node other than Debian's (a newer one installed over it) finds only through NODE_PATH.
-web: DEPS_EXTRA = emscripten
 web: export NODE_PATH := /usr/share/nodejs
 web: deps
 	@emcmake cmake -S . -B $(WASM_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel \

@@ -195,7 +195,7 @@
   // The LCD as the page shows it: 64 lines of 114 '#' (lit) or '.' (unlit), read back from
   // the canvas's 2 x 2 blocks.
   function lcdText() {
-    const pixels = context.getImageData(0, 0, 228, 128).data;
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let y = 0; y < 64; ++y) {
       for (let x = 0; x < 114; ++x) {
