@@ -6,7 +6,7 @@
 #include <algorithm>
 
 LcdImage::LcdImage(QWidget* parent, QColor ground, uint32_t unlit)
-    : QWidget(parent), surface_(ground, unlit) {
+    : QWidget(parent), ground_(ground), surface_(ground, unlit) {
   // The picture covers the whole widget once painted; before that the panel shows through.
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -26,6 +26,14 @@ void LcdImage::PlotPixel(int x, int y, uint32_t colour) {
   showsFrame_ = false;
   surface_.Plot(x, y, colour);
   MarkPainted();
+}
+
+void LcdImage::Reset() {
+  surface_ = LcdSurface(ground_, surface_.Unlit());
+  painted_ = false;
+  showsFrame_ = false;
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  update();
 }
 
 void LcdImage::MarkPainted() {

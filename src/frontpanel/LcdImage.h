@@ -22,6 +22,8 @@ class LcdImage final : public QWidget {
   bool ShowFrame(const uint8_t* frameBuffer);
   // One image pixel (positions outside the image are ignored).
   void PlotPixel(int x, int y, uint32_t colour);
+  // Back to nothing presented, as the window starts.
+  void Reset();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -29,6 +31,7 @@ class LcdImage final : public QWidget {
  private:
   void MarkPainted();
 
+  QColor ground_;
   LcdSurface surface_;
   bool painted_ = false;
   // The frame the picture shows; invalid once a pixel has been plotted on its own.

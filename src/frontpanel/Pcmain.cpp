@@ -1,12 +1,14 @@
 // The simulator window: its controls, their handlers, and the Panel the instrument uses.
 #include "frontpanel/Pcmain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
+#include <QToolTip>
 #include <algorithm>
 
 #include "frontpanel/ChannelSlider.h"
@@ -26,7 +29,9 @@
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
 #include "instrument/Presets.h"
+#include "lcd/LcdGeometry.h"
 #include "measurement/Calibration.h"
+#include "scenario/SessionRecorder.h"
 #include "screens/Keys.h"
 
 TForm1* Form1 = nullptr;
@@ -41,6 +46,11 @@ constexpr int NUMBER_LABEL_HEIGHT = 13;
 // Arrows move a slider by one count; Page Up, Page Down and a wheel notch by 40 counts,
 // 0.1 g at the default calibration (400 counts a g).
 constexpr int SLIDER_PAGE = 40;
+
+// Where the face keys' and the turn buttons' tooltips show: the empty corner below the
+// presets, clear of every control, so a tooltip never lies over a button a user may click
+// next (a click on a tooltip is lost to it).
+const QPoint TOOLTIP_SPOT(330, 280);
 
 // Button5 to Button9 are the orientation presets, in the order of their table.
 static_assert(ORIENTATION_PRESET_COUNT == 5, "one button per orientation preset");
@@ -206,6 +216,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // valueChanged fires only when the position really changes, by the user or from code.
   connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
   connect(TrackBar2, &QSlider::valueChanged, this, &TForm1::TrackBar2Change);
+  connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
+  connect(CheckBox3, &QCheckBox::clicked, this, &TForm1::CheckBox3Click);
   connect(Image3, &ClickArea::clicked, this, &TForm1::Image3Click);
   connect(Image5, &ClickArea::clicked, this, &TForm1::Image5Click);
   connect(Image6, &ClickArea::clicked, this, &TForm1::Image6Click);
@@ -235,25 +247,32 @@ TForm1::~TForm1() {
 // The instrument's keys on the keyboard, anywhere in the window whatever has the focus.
 // None of these is a key that a control here uses (sliders take the plain arrows, Page Up
 // and Down, Home and End; buttons and check boxes take Space; Tab moves the focus; the
-// buttons are not default buttons, so Return is free). A held key repeats as presses.
+// buttons are not default buttons, so Return is free). A face key acts once per press, as
+// the instrument's own keys do, whatever the desktop's repeat setting: a held F1 must not
+// open a reset screen and then perform the reset. The knob's turns repeat, as turning a
+// knob on and on does. Pause (or Ctrl+Space) and F10 stop and step the run loop.
 void TForm1::BindKeys() {
   struct Binding {
     QKeySequence Keys;
     void (TForm1::*Handler)();
+    bool Repeats;
   };
   const Binding bindings[] = {
-      {QKeySequence(Qt::Key_F1), &TForm1::Image3Click},
-      {QKeySequence(Qt::Key_F2), &TForm1::Image6Click},
-      {QKeySequence(Qt::Key_Return), &TForm1::Image5Click},
+      {QKeySequence(Qt::Key_F1), &TForm1::Image3Click, false},
+      {QKeySequence(Qt::Key_F2), &TForm1::Image6Click, false},
+      {QKeySequence(Qt::Key_Return), &TForm1::Image5Click, false},
       // The keypad's Enter; a shortcut also matches it with the keypad modifier.
-      {QKeySequence(Qt::Key_Enter), &TForm1::Image5Click},
-      {QKeySequence(Qt::CTRL | Qt::Key_Right), &TForm1::Button4Click},
-      {QKeySequence(Qt::CTRL | Qt::Key_Left), &TForm1::Button3Click},
+      {QKeySequence(Qt::Key_Enter), &TForm1::Image5Click, false},
+      {QKeySequence(Qt::CTRL | Qt::Key_Right), &TForm1::Button4Click, true},
+      {QKeySequence(Qt::CTRL | Qt::Key_Left), &TForm1::Button3Click, true},
+      {QKeySequence(Qt::Key_Pause), &TForm1::TogglePause, false},
+      {QKeySequence(Qt::CTRL | Qt::Key_Space), &TForm1::TogglePause, false},
+      {QKeySequence(Qt::Key_F10), &TForm1::StepOnePass, true},
   };
   for (const Binding& binding : bindings) {
     auto* shortcut = new QShortcut(binding.Keys, this);
     shortcut->setContext(Qt::WindowShortcut);
-    shortcut->setAutoRepeat(true);
+    shortcut->setAutoRepeat(binding.Repeats);
     connect(shortcut, &QShortcut::activated, this, binding.Handler);
   }
 }
@@ -272,7 +291,8 @@ void TForm1::DescribeControls() {
        "Presses the instrument's F1 key. Keyboard: F1."},
       {Image5, "Knob",
        "Knob: click to push (keyboard: Return)\n"
-       "Wheel to turn, towards you clockwise (keyboard: Ctrl+Right, Ctrl+Left)",
+       "Wheel to turn, towards you clockwise\n"
+       "(keyboard: Ctrl+Right, Ctrl+Left)",
        "Pushes the instrument's knob; the mouse wheel turns it, towards you clockwise. "
        "Keyboard: Return or Enter pushes, Ctrl+Right turns clockwise, Ctrl+Left anticlockwise."},
       {Image6, "F2 key", "F2 key (keyboard: F2)",
@@ -282,6 +302,7 @@ void TForm1::DescribeControls() {
   };
   for (const Description& description : descriptions) {
     description.Control->setToolTip(QString::fromLatin1(description.ToolTip));
+    description.Control->installEventFilter(this);
     if (description.Name != nullptr) {
       description.Control->setAccessibleName(QString::fromLatin1(description.Name));
       description.Control->setAccessibleDescription(QString::fromLatin1(description.Detail));
@@ -297,41 +318,83 @@ void TForm1::Button1Click() {
   if (closing_) {
     return;
   }
+  if (recorder_ != nullptr) recorder_->PowerOn({inPump_, pumps_});
   PowerOn();
 }
 
 void TForm1::Button2Click() {
+  if (recorder_ != nullptr) recorder_->PowerOff({inPump_, pumps_});
   RequestPowerOff();
   depthAtOff_ = PowerOnNesting();
 }
-void TForm1::Button3Click() { InjectKey(KEY_CCW); }
-void TForm1::Button4Click() { InjectKey(KEY_CW); }
+void TForm1::Button3Click() {
+  Note("key ccw");
+  InjectKey(KEY_CCW);
+}
+void TForm1::Button4Click() {
+  Note("key cw");
+  InjectKey(KEY_CW);
+}
 void TForm1::Button5Click() { ApplyPreset(0); }
 void TForm1::Button6Click() { ApplyPreset(1); }
 void TForm1::Button7Click() { ApplyPreset(2); }
 void TForm1::Button8Click() { ApplyPreset(3); }
 void TForm1::Button9Click() { ApplyPreset(4); }
-void TForm1::Button10Click() { CalibrateOneG(); }
-void TForm1::Button11Click() { CalibrateZeroG(); }
+void TForm1::Button10Click() {
+  Note("button calibrate1g");
+  CalibrateOneG();
+}
+void TForm1::Button11Click() {
+  Note("button calibrate0g");
+  CalibrateZeroG();
+}
 
 void TForm1::TrackBar1Change() {
   State.AdcInputY = TrackBar1->value();
   ShowSliderPosition(Label13, TrackBar1->value());
+  if (recorder_ != nullptr && !applyingPreset_) recorder_->Slider('y', TrackBar1->value());
 }
 
 void TForm1::TrackBar2Change() {
   State.AdcInputZ = TrackBar2->value();
   ShowSliderPosition(Label3, TrackBar2->value());
+  if (recorder_ != nullptr && !applyingPreset_) recorder_->Slider('z', TrackBar2->value());
 }
 
-void TForm1::Image3Click() { InjectKey(KEY_F1); }
-void TForm1::Image5Click() { InjectKey(KEY_SELECT); }
-void TForm1::Image6Click() { InjectKey(KEY_F2); }
+void TForm1::Image3Click() {
+  Note("key f1");
+  InjectKey(KEY_F1);
+}
+void TForm1::Image5Click() {
+  Note("key select");
+  InjectKey(KEY_SELECT);
+}
+void TForm1::Image6Click() {
+  Note("key f2");
+  InjectKey(KEY_F2);
+}
+
+void TForm1::CheckBox2Click(bool ticked) { Note(ticked ? "tick calibrate on" : "tick calibrate off"); }
+void TForm1::CheckBox3Click(bool ticked) { Note(ticked ? "tick keyfast on" : "tick keyfast off"); }
+
+void TForm1::SetTicked(QCheckBox* box, bool ticked) {
+  box->setChecked(ticked);
+  // A user's click: the recording sees it as one.
+  box == CheckBox2 ? CheckBox2Click(ticked) : CheckBox3Click(ticked);
+}
+
+void TForm1::Note(std::string_view step) {
+  if (recorder_ != nullptr) recorder_->Step(step, {inPump_, pumps_});
+}
 
 void TForm1::ApplyPreset(int index) {
+  Note(std::string("preset ") + ORIENTATION_PRESETS[index].Caption);
   // setValue changes nothing, and signals nothing, when the slider stands there already.
+  applyingPreset_ = true;
   TrackBar1->setValue(ORIENTATION_PRESETS[index].SliderY);
   TrackBar2->setValue(ORIENTATION_PRESETS[index].SliderZ);
+  applyingPreset_ = false;
+  if (recorder_ != nullptr) recorder_->SlidersAre(TrackBar1->value(), TrackBar2->value());
 }
 
 void TForm1::ShowSliderPosition(QLabel* label, int position) {
@@ -371,6 +434,7 @@ void TForm1::PresentFrame(const uint8_t* frameBuffer) {
   }
   ++presents_;
   Image1->ShowFrame(frameBuffer);
+  if (presentHook_) presentHook_(frameBuffer);
   if (PaceThisPresent()) {
     ++pacedPresents_;
     const QScreen* shownOn = screen();
@@ -397,10 +461,123 @@ void TForm1::PumpEvents() {
   if (Image1->isHidden() == lcdVisible_) {
     Image1->setVisible(lcdVisible_);
   }
+  // A power-on nested by a click in this pump pumps too; this pump goes on after it.
+  const bool outer = inPump_;
+  inPump_ = true;
   QCoreApplication::processEvents();
+  if (pumpHook_) {
+    // The hook may replace itself (a play that ends); it runs from a copy.
+    const std::function<void()> hook = pumpHook_;
+    hook();
+  }
+  WaitWhilePaused();
+  if (recorder_ != nullptr) recorder_->PumpEnded(pumps_);
+  inPump_ = outer;
+}
+
+void TForm1::TogglePause() {
+  paused_ = !paused_;
+  stepping_ = false;
+  SetStatus(StatusPart::Paused, paused_ ? QStringLiteral("Paused (Pause resumes, F10 steps one pass)") : QString());
+}
+
+void TForm1::StepOnePass() {
+  if (!paused_) {
+    TogglePause();
+    return;
+  }
+  stepping_ = true;
+}
+
+// Holds the run loop at the end of this pump while paused: the pass's frame stays shown
+// and the window's events are handled as they come, without a pass. OFF and closing end
+// the wait, so the instrument goes off and the window closes at once.
+void TForm1::WaitWhilePaused() {
+  bool shown = false;
+  while (paused_ && !closing_ && State.PowerOffRequested == 0) {
+    if (stepping_) {
+      stepping_ = false;
+      break;
+    }
+    if (!shown) {
+      SetStatus(StatusPart::Paused, QStringLiteral("Paused at pass %1 (Pause resumes, F10 steps one pass)").arg(pumps_));
+      shown = true;
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+void TForm1::SetStatus(StatusPart part, const QString& text) {
+  QString& held = status_[static_cast<int>(part)];
+  if (held == text) return;
+  held = text;
+  ShowStatus();
+}
+
+void TForm1::ShowStatus() {
+  QStringList parts;
+  for (const QString& part : status_) {
+    if (!part.isEmpty()) parts << part;
+  }
+  if (parts.isEmpty()) {
+    StatusBar1->clearMessage();
+  } else {
+    StatusBar1->showMessage(parts.join(QStringLiteral("  |  ")));
+  }
+}
+
+void TForm1::ShownFrame(uint8_t* frame) const {
+  std::fill(frame, frame + FRAME_BUFFER_SIZE, uint8_t{0});
+  if (!Image1->Painted()) return;
+  const QImage& image = Image1->Image();
+  for (int y = 0; y < LCD_HEIGHT; ++y) {
+    for (int x = 0; x < LCD_WIDTH; ++x) {
+      if ((image.pixel(2 * x, 2 * y) & 0xFFFFFFu) == COLOUR_LCD_LIT) FrameLightPixel(frame, x, y);
+    }
+  }
+}
+
+int32_t TForm1::LabelValue(const QLabel* label) const { return label->text().toInt(); }
+
+uint32_t TForm1::LedColour() const { return Shape1->Fill().rgb() & 0xFFFFFFu; }
+
+void TForm1::ResetToStart() {
+  applyingPreset_ = true;
+  TrackBar1->setValue(SLIDER_START);
+  TrackBar2->setValue(SLIDER_START);
+  applyingPreset_ = false;
+  CheckBox2->setChecked(false);
+  CheckBox3->setChecked(false);
+  for (QLabel* label : {Label13, Label3}) {
+    label->setText(QStringLiteral("0"));
+    label->resize(6, NUMBER_LABEL_HEIGHT);
+  }
+  Shape1->SetFill(QColor::fromRgb(COLOUR_LED_RED));
+  Image1->Reset();
+  lcdVisible_ = true;
+  Image1->setVisible(true);
+  State = InstrumentState{};
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    ShowToolTipClearOfControls(static_cast<QWidget*>(watched));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::ShowToolTipClearOfControls(QWidget* control) {
+  const QPoint spot = mapToGlobal(TOOLTIP_SPOT);
+  QToolTip::showText(spot, control->toolTip(), control, control->rect());
+  // Qt places a tooltip off the point it is given; put it exactly on the spot.
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->windowType() == Qt::ToolTip && top->isVisible()) top->move(spot);
+  }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  if (closeHook_) closeHook_();
   // Every run loop ends at its next loop test; whatever is left of a splash runs through
   // unpaced and unseen, so closing is quick at any moment.
   closing_ = true;

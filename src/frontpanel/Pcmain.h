@@ -5,6 +5,8 @@
 #pragma once
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "frontpanel/FramePacer.h"
 #include "instrument/Panel.h"
@@ -19,6 +21,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QStatusBar;
+class SessionRecorder;
 
 class TForm1 final : public QWidget, public Panel {
  public:
@@ -75,6 +78,8 @@ class TForm1 final : public QWidget, public Panel {
   void Image3Click();
   void Image5Click();
   void Image6Click();
+  void CheckBox2Click(bool ticked);  // "Calibrate" ticked or cleared by the user
+  void CheckBox3Click(bool ticked);  // "KeyFast"
 
   // Panel.
   int32_t SliderPositionY() const override;
@@ -106,9 +111,43 @@ class TForm1 final : public QWidget, public Panel {
   int OnDepth() const;
   uint64_t Presents() const { return presents_; }
   uint64_t Pumps() const { return pumps_; }
+  // True while the window's events are handled inside a pump of the running instrument.
+  bool InPump() const { return inPump_; }
+
+  // What the window does beyond the instrument. Each job (recording, playing) lives in a
+  // file of its own and reaches the window through these.
+  // Every step done at the window is written to recorder (null: none).
+  void SetRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
+  SessionRecorder* Recorder() const { return recorder_; }
+  // Called in every pump after the window's events, and with every presented frame.
+  void SetPumpHook(std::function<void()> pumped) { pumpHook_ = std::move(pumped); }
+  void SetPresentHook(std::function<void(const uint8_t*)> presented) { presentHook_ = std::move(presented); }
+  // Called when the window is about to close, before the instrument is told to stop.
+  void SetCloseHook(std::function<void()> closing) { closeHook_ = std::move(closing); }
+  // The frame the LCD shows now (912 bytes), read back from its picture; unlit where
+  // nothing was presented.
+  void ShownFrame(uint8_t* frame) const;
+  int32_t LabelValue(const QLabel* label) const;
+  uint32_t LedColour() const;
+  // A check box ticked or cleared as a user's click would.
+  void SetTicked(QCheckBox* box, bool ticked);
+  // The window as it starts: sliders in the middle, their numbers at 0, nothing ticked,
+  // the LED red, the LCD blank, the whole instrument state zero. Only while off.
+  void ResetToStart();
+
+  // Pause and step: paused, the run loop stops after the current pass with its frame shown
+  // (the window stays usable); a step lets exactly one more pass run.
+  void TogglePause();
+  void StepOnePass();
+  bool Paused() const { return paused_; }
+
+  // The status bar: what the window does beyond the instrument, one part each.
+  enum class StatusPart { Recording, Playing, Paused, Count };
+  void SetStatus(StatusPart part, const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ApplyPreset(int index);
@@ -116,6 +155,10 @@ class TForm1 final : public QWidget, public Panel {
   void BindKeys();
   void DescribeControls();
   bool PaceThisPresent() const;
+  void Note(std::string_view step);
+  void WaitWhilePaused();
+  void ShowStatus();
+  void ShowToolTipClearOfControls(QWidget* control);
 
   QString faceError_;
   FramePacer pacer_;
@@ -130,6 +173,15 @@ class TForm1 final : public QWidget, public Panel {
   uint64_t presents_ = 0;
   uint64_t pacedPresents_ = 0;
   uint64_t pumps_ = 0;
+  bool inPump_ = false;
+  bool paused_ = false;
+  bool stepping_ = false;
+  bool applyingPreset_ = false;
+  SessionRecorder* recorder_ = nullptr;
+  std::function<void()> pumpHook_;
+  std::function<void(const uint8_t*)> presentHook_;
+  std::function<void()> closeHook_;
+  QString status_[static_cast<int>(StatusPart::Count)];
 };
 
 // The one window of the simulator (null while there is none).

@@ -101,11 +101,50 @@ struct ScenarioOutcome {
 };
 
 struct PlayOptions {
+  // The runner presses OFF after the last step (and at a failure), so every power-on returns;
+  // the window leaves the instrument running, showing where the play ended.
+  bool OffAtEnd = true;
   bool WritePictures = true;    // false: snapshot, record, the session recording and artifacts write nothing
   std::string RecordPath;       // the whole session's presented frames as a GIF; empty for none
   std::string ArtifactsDir;     // a failed "expect lcd" writes its pictures here; empty for none
   std::string ArtifactsStem;    // the start of their names (the scenario's name)
+  // Whoever watches the play (the window's status bar): each step as it starts, each failed
+  // expectation or unplayable step with the runner's message, and the outcome once.
+  std::function<void(const ScenarioStep& step)> StepStarted;
+  std::function<void(const std::string& message)> StepFailed;
+  std::function<void(const ScenarioOutcome& outcome)> Finished;
 };
+
+class ScenarioHost;
+
+// The most pumps a play of the scenario may take: every wait and profile row, every splash
+// that can still be running at the end, and some slack.
+uint64_t PumpLimit(const Scenario& scenario);
+
+// A play of a scenario on a host that may outlive the call that starts it (the window's).
+// The scenario, host, out and options must outlive it.
+class ScenarioPlayback {
+ public:
+  ScenarioPlayback(const Scenario& scenario, ScenarioHost& host, std::ostream& out, const PlayOptions& options);
+  ~ScenarioPlayback();
+  ScenarioPlayback(const ScenarioPlayback&) = delete;
+  ScenarioPlayback& operator=(const ScenarioPlayback&) = delete;
+  // From the instrument off: steps run at once until ON, then in its pumps; returns when
+  // the last power-on has returned.
+  ScenarioOutcome Run();
+  // Into the running instrument: the first step runs in the next pump; options.Finished
+  // tells the end.
+  void RunInPumps();
+
+ private:
+  class Player;
+  std::unique_ptr<Player> player_;
+};
+
+// Plays the scenario on host from the state the host and the instrument are in. "print"
+// steps write to out.
+ScenarioOutcome PlayScenario(const Scenario& scenario, ScenarioHost& host, std::ostream& out,
+                             const PlayOptions& options);
 
 // Plays the scenario from the program-start state (the whole InstrumentState zeroed)
 // through a fresh scripted panel, unpaced. "print" steps write to out. After the last step

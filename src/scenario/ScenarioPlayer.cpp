@@ -1,5 +1,7 @@
 // Playing scenarios: the steps run where the window's handlers would run them, in the
-// pumps of the running instrument or at once while it is off.
+// pumps of the running instrument or at once while it is off. One player for every host:
+// the runner's headless panel here, the window's real controls in the simulator.
+#include <array>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -11,6 +13,7 @@
 #include "scenario/Pictures.h"
 #include "scenario/Profile.h"
 #include "scenario/Scenario.h"
+#include "scenario/ScenarioHost.h"
 #include "scripted/FrameText.h"
 #include "scripted/ScriptedPanel.h"
 
@@ -18,19 +21,56 @@ namespace {
 
 using FrameBytes = std::array<uint8_t, FRAME_BUFFER_SIZE>;
 
-// What the window's LCD image shows, read back from its 2 x 2 blocks; never painted reads
-// as unlit.
-FrameBytes ShownFrame(const ScriptedPanel& panel) {
+FrameBytes ShownFrame(const ScenarioHost& host) {
   FrameBytes frame{};
-  for (int y = 0; y < LCD_HEIGHT; ++y) {
-    for (int x = 0; x < LCD_WIDTH; ++x) {
-      if (panel.ImagePixel(2 * x, 2 * y) == COLOUR_LCD_LIT) {
-        FrameLightPixel(frame.data(), x, y);
+  host.ShownFrame(frame.data());
+  return frame;
+}
+
+// The runner's host: a fresh headless panel, unpaced. A long run keeps no history, and the
+// panel's own pump limit backs up the player's.
+class ScriptedHost final : public ScenarioHost {
+ public:
+  explicit ScriptedHost(uint64_t pumpLimit) {
+    panel_.RecordFrames(false);
+    panel_.RecordHistory(false);
+    panel_.SetPumpLimit(pumpLimit);
+  }
+  void SetSliderY(int32_t position) override { panel_.SetSliderY(position); }
+  void SetSliderZ(int32_t position) override { panel_.SetSliderZ(position); }
+  void PressPreset(int index) override {
+    panel_.SetSliderY(ORIENTATION_PRESETS[index].SliderY);
+    panel_.SetSliderZ(ORIENTATION_PRESETS[index].SliderZ);
+  }
+  void SetCalibrate(bool ticked) override { panel_.SetCalibrate(ticked); }
+  void SetKeyFast(bool ticked) override { panel_.SetKeyFast(ticked); }
+  void PressKey(uint8_t key) override { panel_.PressKey(key); }
+  void PressOn() override { panel_.PressOn(); }
+  void PressOff() override { panel_.PressOff(); }
+  void PressCalibrate1G() override { panel_.PressCalibrate1G(); }
+  void PressCalibrate0G() override { panel_.PressCalibrate0G(); }
+  const PanelView& View() const override { return panel_; }
+  // What the window's LCD image shows, read back from its 2 x 2 blocks; never painted reads
+  // as unlit.
+  void ShownFrame(uint8_t* frame) const override {
+    std::memset(frame, 0, FRAME_BUFFER_SIZE);
+    for (int y = 0; y < LCD_HEIGHT; ++y) {
+      for (int x = 0; x < LCD_WIDTH; ++x) {
+        if (panel_.ImagePixel(2 * x, 2 * y) == COLOUR_LCD_LIT) FrameLightPixel(frame, x, y);
       }
     }
   }
-  return frame;
-}
+  uint64_t Presents() const override { return panel_.Presents(); }
+  void OnEveryPump(std::function<void()> pumped) override {
+    panel_.EveryPump([pumped = std::move(pumped)](ScriptedPanel&) { pumped(); });
+  }
+  void OnEveryPresent(std::function<void(const uint8_t*)> presented) override {
+    panel_.EveryPresent(std::move(presented));
+  }
+
+ private:
+  ScriptedPanel panel_;
+};
 
 // A profile being played: its file open, its rows read one a pass.
 struct Playing {
@@ -39,23 +79,19 @@ struct Playing {
   std::unique_ptr<ProfileReader> Reader;
 };
 
-class Player {
+}  // namespace
+
+class ScenarioPlayback::Player {
  public:
-  Player(const Scenario& scenario, std::ostream& out, const PlayOptions& options)
-      : scenario_(scenario), out_(out), options_(options) {}
+  Player(const Scenario& scenario, ScenarioHost& host, std::ostream& out, const PlayOptions& options)
+      : scenario_(scenario), out_(out), options_(options), panel_(host) {}
+
+  // Into the running instrument: the first step runs in the next pump, and Finished tells
+  // the end.
+  void RunInPumps() { Listen(); }
 
   ScenarioOutcome Run() {
-    // Every wait and profile row, every splash that can still be running at the end, and
-    // some slack: a sound scenario never reaches this, and nothing can make it run longer.
-    pumpLimit_ = scenario_.TotalWait + static_cast<uint64_t>(SPLASH_PASSES) * (scenario_.PowerOns + 1) + 16;
-    panel_.RecordFrames(false);
-    panel_.RecordHistory(false);
-    panel_.SetPumpLimit(pumpLimit_);
-    panel_.EveryPump([this](ScriptedPanel&) { OnPump(); });
-    panel_.EveryPresent([this](const uint8_t* frame) {
-      session_.Add(frame);
-      recording_.Add(frame);
-    });
+    Listen();
     if (options_.WritePictures && !options_.RecordPath.empty()) {
       std::string error;
       if (!session_.Open(options_.RecordPath, &error)) return Abandon(error);
@@ -64,7 +100,12 @@ class Player {
     const std::vector<ScenarioStep>& steps = scenario_.Steps;
     // While off, steps run here; ON hands them to the pumps of the running instrument.
     while (!stopped_ && next_ < steps.size()) {
+      if (panel_.Abandoned()) {
+        Abandon("the play was abandoned at line " + std::to_string(steps[next_].Line));
+        break;
+      }
       const ScenarioStep& step = steps[next_++];
+      Started(step);
       if (step.Kind == StepKind::Wait || step.Kind == StepKind::Play) {
         Stop(ScenarioStatus::Error, step, "the instrument is off, so no pass can go by");
       } else if (step.Kind == StepKind::ButtonOn) {
@@ -78,9 +119,46 @@ class Player {
         playing_ = Playing{};
       } else {
         Perform(step);
+        if (next_ < steps.size()) panel_.BetweenOffSteps();
       }
     }
-    // A recording still open is written now; so is the session's.
+    Finish();
+    return outcome_;
+  }
+
+ private:
+  void Listen() {
+    // Every wait and profile row, every splash that can still be running at the end, and
+    // some slack: a sound scenario never reaches this, and nothing can make it run longer.
+    pumpLimit_ = PumpLimit(scenario_);
+    pumpsAtStart_ = panel_.View().Pumps();
+    panel_.OnEveryPump([this] { OnPump(); });
+    panel_.OnEveryPresent([this](const uint8_t* frame) {
+      session_.Add(frame);
+      recording_.Add(frame);
+    });
+  }
+
+  ScenarioOutcome Abandon(const std::string& error) {
+    stopped_ = true;
+    outcome_.Status = ScenarioStatus::Error;
+    outcome_.Message = scenario_.Name + ": " + error;
+    return outcome_;
+  }
+
+  uint64_t Pumps() const { return panel_.View().Pumps() - pumpsAtStart_; }
+
+  void Started(const ScenarioStep& step) {
+    if (options_.StepStarted) options_.StepStarted(step);
+  }
+
+  // Once, when every step has run or the play has stopped: recordings still open are
+  // written, and whoever watches hears the outcome. The runner finishes after its closing
+  // OFF, so a session's recording holds the passes that OFF lets run; the window as soon as
+  // the last step has run, leaving the instrument running.
+  void Finish() {
+    if (finished_) return;
+    finished_ = true;
     if (recording_.IsOpen()) FinishRecording(recordingStep_);
     if (session_.IsOpen()) {
       std::string error;
@@ -91,38 +169,37 @@ class Player {
       }
       if (empty) outcome_.Notes.push_back("no frame was presented, so '" + options_.RecordPath + "' was not written");
     }
-    outcome_.Pumps = panel_.Pumps();
-    return outcome_;
-  }
-
- private:
-  ScenarioOutcome Abandon(const std::string& error) {
-    outcome_.Status = ScenarioStatus::Error;
-    outcome_.Message = scenario_.Name + ": " + error;
-    return outcome_;
+    outcome_.Pumps = Pumps();
+    if (options_.Finished) options_.Finished(outcome_);
   }
 
   // Runs in every pump of every power-on, after the pass has presented its frame.
   void OnPump() {
+    if (finished_) return;
+    if (panel_.Abandoned()) {
+      Abandon("the play was abandoned");
+      return Finish();
+    }
     if (stopped_) {
-      panel_.PressOff();
+      if (options_.OffAtEnd) panel_.PressOff();
       return;
     }
-    if (panel_.Pumps() >= pumpLimit_) {
+    if (Pumps() >= pumpLimit_) {
       const size_t last = next_ < scenario_.Steps.size() ? next_ : scenario_.Steps.size() - 1;
       Stop(ScenarioStatus::Error, waiting_ && waitStep_ != nullptr ? *waitStep_ : scenario_.Steps[last],
            "the pump limit was reached");
       return;
     }
-    if (waiting_ && panel_.Pumps() < resumeAt_) return;
+    if (waiting_ && Pumps() < resumeAt_) return;
     waiting_ = false;
     if (playing_.Reader && PlayRow()) return;
     while (!stopped_ && next_ < scenario_.Steps.size()) {
       const ScenarioStep& step = scenario_.Steps[next_++];
+      Started(step);
       if (step.Kind == StepKind::Wait) {
         waiting_ = true;
         waitStep_ = &step;
-        resumeAt_ = panel_.Pumps() + static_cast<uint64_t>(step.Value);
+        resumeAt_ = Pumps() + static_cast<uint64_t>(step.Value);
         return;
       }
       if (step.Kind == StepKind::Play) {
@@ -141,13 +218,18 @@ class Player {
         panel_.PressOff();
         waiting_ = true;
         waitStep_ = nullptr;
-        resumeAt_ = panel_.Pumps() + 1;
+        resumeAt_ = Pumps() + 1;
         return;
       }
       Perform(step);
     }
+    if (stopped_) return;
     // Every step has run (a wait or a profile at the end has had its passes).
-    panel_.PressOff();
+    if (options_.OffAtEnd) {
+      panel_.PressOff();
+    } else {
+      Finish();
+    }
   }
 
   void StartProfile(const ScenarioStep& step) {
@@ -169,7 +251,7 @@ class Player {
       panel_.SetSliderZ(row.Z);
       waiting_ = true;
       waitStep_ = playing_.Step;
-      resumeAt_ = panel_.Pumps() + 1;
+      resumeAt_ = Pumps() + 1;
       return true;
     }
     const ScenarioStep& step = *playing_.Step;
@@ -186,8 +268,14 @@ class Player {
     outcome_.Status = status;
     outcome_.Line = step.Line;
     outcome_.Message = scenario_.Name + ":" + std::to_string(step.Line) + ": " + step.Source + ": " + message +
-                       " (pump " + std::to_string(panel_.Pumps()) + ")";
-    panel_.PressOff();
+                       " (pump " + std::to_string(Pumps()) + ")";
+    if (options_.StepFailed) options_.StepFailed(outcome_.Message);
+    // The runner ends the instrument at once; the window leaves it showing what failed.
+    if (options_.OffAtEnd) {
+      panel_.PressOff();
+    } else {
+      Finish();
+    }
   }
 
   void Fail(const ScenarioStep& step, const std::string& expected, const std::string& actual,
@@ -238,8 +326,7 @@ class Player {
         panel_.SetSliderZ(static_cast<int32_t>(step.Value));
         break;
       case StepKind::Preset:
-        panel_.SetSliderY(ORIENTATION_PRESETS[step.Value].SliderY);
-        panel_.SetSliderZ(ORIENTATION_PRESETS[step.Value].SliderZ);
+        panel_.PressPreset(static_cast<int>(step.Value));
         break;
       case StepKind::Key:
         panel_.PressKey(static_cast<uint8_t>(step.Value));
@@ -260,7 +347,7 @@ class Player {
         panel_.SetKeyFast(step.Value != 0);
         break;
       case StepKind::ExpectField: {
-        const int64_t actual = step.Field->Read(panel_);
+        const int64_t actual = step.Field->Read(panel_.View());
         if (actual == step.Value) {
           Held();
         } else {
@@ -287,17 +374,17 @@ class Player {
         CheckFrame(step);
         break;
       case StepKind::PrintLcd:
-        out_ << scenario_.Name << ":" << step.Line << ": LCD at pump " << panel_.Pumps() << "\n"
+        out_ << scenario_.Name << ":" << step.Line << ": LCD at pump " << Pumps() << "\n"
              << FrameToText(ShownFrame(panel_).data());
         break;
       case StepKind::PrintScreen:
         out_ << scenario_.Name << ":" << step.Line << ": CurrentScreen " << NameOfScreen(State.CurrentScreen)
-             << ", ReturnScreen " << NameOfScreen(State.ReturnScreen) << " (pump " << panel_.Pumps()
+             << ", ReturnScreen " << NameOfScreen(State.ReturnScreen) << " (pump " << Pumps()
              << ")\n";
         break;
       case StepKind::PrintField:
-        out_ << scenario_.Name << ":" << step.Line << ": " << step.Field->Name << " " << step.Field->Read(panel_)
-             << " (pump " << panel_.Pumps() << ")\n";
+        out_ << scenario_.Name << ":" << step.Line << ": " << step.Field->Name << " " << step.Field->Read(panel_.View())
+             << " (pump " << Pumps() << ")\n";
         break;
       case StepKind::Snapshot: {
         if (!options_.WritePictures) break;
@@ -327,8 +414,10 @@ class Player {
   const Scenario& scenario_;
   std::ostream& out_;
   const PlayOptions& options_;
-  ScriptedPanel panel_;
+  ScenarioHost& panel_;
   uint64_t pumpLimit_ = 0;
+  uint64_t pumpsAtStart_ = 0;
+  bool finished_ = false;
   size_t next_ = 0;
   bool waiting_ = false;
   const ScenarioStep* waitStep_ = nullptr;
@@ -341,10 +430,27 @@ class Player {
   ScenarioOutcome outcome_;
 };
 
-}  // namespace
+uint64_t PumpLimit(const Scenario& scenario) {
+  return scenario.TotalWait + static_cast<uint64_t>(SPLASH_PASSES) * (scenario.PowerOns + 1) + 16;
+}
+
+ScenarioPlayback::ScenarioPlayback(const Scenario& scenario, ScenarioHost& host, std::ostream& out,
+                                   const PlayOptions& options)
+    : player_(std::make_unique<Player>(scenario, host, out, options)) {}
+
+ScenarioPlayback::~ScenarioPlayback() = default;
+
+ScenarioOutcome ScenarioPlayback::Run() { return player_->Run(); }
+
+void ScenarioPlayback::RunInPumps() { player_->RunInPumps(); }
+
+ScenarioOutcome PlayScenario(const Scenario& scenario, ScenarioHost& host, std::ostream& out,
+                             const PlayOptions& options) {
+  return ScenarioPlayback(scenario, host, out, options).Run();
+}
 
 ScenarioOutcome RunScenario(const Scenario& scenario, std::ostream& out, const PlayOptions& options) {
   State = InstrumentState{};
-  Player player(scenario, out, options);
-  return player.Run();
+  ScriptedHost host(PumpLimit(scenario));
+  return PlayScenario(scenario, host, out, options);
 }

@@ -1,14 +1,14 @@
 // The table of readable fields and the table of screen names.
 #include "scenario/StateFields.h"
 
-#include "scripted/ScriptedPanel.h"
+#include "scripted/PanelView.h"
 #include "screens/Screens.h"
 
-#define TQ4_FIELD(name) {#name, [](const ScriptedPanel&) -> int64_t { return State.name; }}
+#define TQ4_FIELD(name) {#name, [](const PanelView&) -> int64_t { return State.name; }}
 #define TQ4_ELEMENT(name, i) \
-  {#name "[" #i "]", [](const ScriptedPanel&) -> int64_t { return State.name[i]; }}
+  {#name "[" #i "]", [](const PanelView&) -> int64_t { return State.name[i]; }}
 #define TQ4_PANEL(name, expr) \
-  {"Panel." #name, [](const ScriptedPanel& p) -> int64_t { return static_cast<int64_t>(expr); }}
+  {"Panel." #name, [](const PanelView& p) -> int64_t { return static_cast<int64_t>(expr); }}
 
 const StateField STATE_FIELDS[] = {
     TQ4_FIELD(Cursor),

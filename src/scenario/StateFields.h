@@ -6,11 +6,11 @@
 
 #include "instrument/InstrumentState.h"
 
-class ScriptedPanel;
+class PanelView;
 
 struct StateField {
   const char* Name;  // the field's name; array elements as CodeDigits[2], GHistory[9]
-  int64_t (*Read)(const ScriptedPanel& panel);
+  int64_t (*Read)(const PanelView& panel);
 };
 
 // The integer fields of InstrumentState (all but the frame buffer and the two screens),

@@ -11,8 +11,9 @@
 
 #include "instrument/Panel.h"
 #include "lcd/LcdGeometry.h"
+#include "scripted/PanelView.h"
 
-class ScriptedPanel final : public Panel {
+class ScriptedPanel final : public Panel, public PanelView {
  public:
   using Action = std::function<void(ScriptedPanel&)>;
   using Frame = std::array<uint8_t, FRAME_BUFFER_SIZE>;
@@ -55,16 +56,16 @@ class ScriptedPanel final : public Panel {
   void PressCalibrate0G();
 
   // What the window shows.
-  int32_t SliderY() const { return sliderY_; }
-  int32_t SliderZ() const { return sliderZ_; }
-  int32_t LabelY() const { return labelY_; }
-  int32_t LabelZ() const { return labelZ_; }
-  bool Calibrate() const { return calibrate_; }
-  bool KeyFast() const { return keyFast_; }
-  bool LcdVisible() const { return lcdVisible_; }
-  uint32_t Led() const { return led_; }
+  int32_t SliderY() const override { return sliderY_; }
+  int32_t SliderZ() const override { return sliderZ_; }
+  int32_t LabelY() const override { return labelY_; }
+  int32_t LabelZ() const override { return labelZ_; }
+  bool Calibrate() const override { return calibrate_; }
+  bool KeyFast() const override { return keyFast_; }
+  bool LcdVisible() const override { return lcdVisible_; }
+  uint32_t Led() const override { return led_; }
   uint32_t ImagePixel(int x, int y) const { return image_[y * LCD_IMAGE_WIDTH + x]; }
-  uint64_t Pumps() const { return pumps_; }
+  uint64_t Pumps() const override { return pumps_; }
   uint64_t Presents() const { return presents_; }
   // Every LED colour set, every visibility change, every recorded frame, in order.
   const std::vector<uint32_t>& LedColours() const { return ledColours_; }

@@ -1,0 +1,117 @@
+// Recording a window session as a scenario.
+#include "scenario/SessionRecorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "instrument/InstrumentState.h"
+#include "scenario/StateFields.h"
+#include "scripted/FrameText.h"
+#include "scripted/PanelView.h"
+
+namespace {
+
+// The state a recorded session ends with, as the runner checks it: the main statistics and
+// the settings a user changes, then the window's side. Colours are written in hex.
+const char* const FINAL_FIELDS[] = {
+    "GNow",          "MaxPos",        "MaxNeg",         "TempMax",     "TempMin",
+    "CyclesPos",     "CyclesNeg",     "CycleLimitPos",  "CycleLimitNeg", "GfSpan",
+    "Contrast",      "BacklightOn",   "Language",       "ResetCode",   "ZeroY",
+    "SpanY",         "ZeroZ",         "SpanZ",          "AlarmActive", "CalibrateMode",
+    "Panel.SliderY", "Panel.SliderZ", "Panel.LabelY",   "Panel.LabelZ", "Panel.Calibrate",
+    "Panel.KeyFast", "Panel.LcdVisible", "Panel.Led",   "Panel.Pumps",
+};
+
+}  // namespace
+
+SessionRecorder::~SessionRecorder() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool SessionRecorder::Open(const std::string& path, std::string_view firstLine, std::string* error) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) {
+    *error = "cannot create '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  path_ = path;
+  Line(std::string("# ") + std::string(firstLine));
+  return true;
+}
+
+void SessionRecorder::Line(std::string_view text) {
+  if (file_ == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fputc('\n', file_);
+  std::fflush(file_);
+}
+
+void SessionRecorder::WaitUntil(When when) {
+  if (!when.InPump) return;
+  if (position_ != 0 && when.Pump > position_) Line("wait " + std::to_string(when.Pump - position_));
+  position_ = when.Pump;
+}
+
+void SessionRecorder::FlushSliders(When when) {
+  if (pendingY_ == writtenY_ && pendingZ_ == writtenZ_) return;
+  WaitUntil(when);
+  if (pendingY_ != writtenY_) Line("slider y " + std::to_string(pendingY_));
+  if (pendingZ_ != writtenZ_) Line("slider z " + std::to_string(pendingZ_));
+  writtenY_ = pendingY_;
+  writtenZ_ = pendingZ_;
+}
+
+void SessionRecorder::Step(std::string_view step, When when) {
+  FlushSliders(when);
+  WaitUntil(when);
+  Line(step);
+}
+
+void SessionRecorder::PowerOn(When when) {
+  Step("button on", when);
+  position_ = when.Pump + 1;
+}
+
+void SessionRecorder::PowerOff(When when) {
+  Step("button off", when);
+  position_ = when.Pump + 1;
+}
+
+void SessionRecorder::Slider(char axis, int32_t position) {
+  (axis == 'y' ? pendingY_ : pendingZ_) = position;
+}
+
+void SessionRecorder::SlidersAre(int32_t y, int32_t z) {
+  writtenY_ = pendingY_ = y;
+  writtenZ_ = pendingZ_ = z;
+}
+
+void SessionRecorder::PumpEnded(uint64_t pump) { FlushSliders({true, pump}); }
+
+std::string SessionRecorder::FinalExpectations(const PanelView& view, const uint8_t* shownFrame) {
+  std::string text = "# the state the session ended with\n";
+  text += std::string("expect screen ") + NameOfScreen(State.CurrentScreen) + "\n";
+  text += std::string("expect returnscreen ") + NameOfScreen(State.ReturnScreen) + "\n";
+  for (const char* name : FINAL_FIELDS) {
+    const StateField* field = FindStateField(name);
+    if (field == nullptr) continue;
+    const int64_t value = field->Read(view);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%06llX", static_cast<unsigned long long>(value));
+    text += std::string("expect ") + name + " " +
+            (std::strcmp(name, "Panel.Led") == 0 ? std::string(hex) : std::to_string(value)) + "\n";
+  }
+  text += "expect lcd\n" + FrameToText(shownFrame);
+  return text;
+}
+
+void SessionRecorder::Finish(When when, const PanelView& view, const uint8_t* shownFrame) {
+  if (file_ == nullptr) return;
+  FlushSliders(when);
+  WaitUntil(when);
+  std::string text = FinalExpectations(view, shownFrame);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  Line(text);
+  std::fclose(file_);
+  file_ = nullptr;
+}

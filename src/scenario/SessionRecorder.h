@@ -1,0 +1,67 @@
+// SessionRecorder: writes what a user does at the window as a scenario, step by step, with
+// "wait N" counting the passes between steps, so that the runner replays the session pass for
+// pass. Each line reaches the file as it is written: a crash or a kill leaves every step up to
+// that moment readable. When the session ends, the final state is written as expectations.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class PanelView;
+
+class SessionRecorder {
+ public:
+  SessionRecorder() = default;
+  ~SessionRecorder();
+  SessionRecorder(const SessionRecorder&) = delete;
+  SessionRecorder& operator=(const SessionRecorder&) = delete;
+
+  // Creates (or empties) the file and writes firstLine as its opening comment; false with
+  // the reason when the file cannot be created.
+  bool Open(const std::string& path, std::string_view firstLine, std::string* error);
+  bool IsOpen() const { return file_ != nullptr; }
+  const std::string& Path() const { return path_; }
+
+  // Where a step happens: inside the event pump of the running instrument (pump is that
+  // pump's number), or with the instrument off (no pump runs; pump is the count so far).
+  struct When {
+    bool InPump;
+    uint64_t Pump;
+  };
+
+  // A step done at the window ("key select", "preset 1G", "tick calibrate on", ...).
+  void Step(std::string_view step, When when);
+  // ON and OFF: the steps after them are counted from the pump that follows.
+  void PowerOn(When when);
+  void PowerOff(When when);
+  // A slider's position as the user leaves it; written once a pass (or before the next step
+  // while off), so a drag gives the position each pass saw.
+  void Slider(char axis, int32_t position);
+  // Both sliders set by a step already written (a preset): nothing more to write for them.
+  void SlidersAre(int32_t y, int32_t z);
+  // The end of a pump: slider positions the pass leaves are written.
+  void PumpEnded(uint64_t pump);
+
+  // The end of the session: the passes since the last step, then the final state as
+  // expectations (the screens, the main statistics and settings, the window's side and the
+  // LCD frame), and the file is closed.
+  void Finish(When when, const PanelView& view, const uint8_t* shownFrame);
+
+  // The expectations Finish writes, one a line.
+  static std::string FinalExpectations(const PanelView& view, const uint8_t* shownFrame);
+
+ private:
+  void Line(std::string_view text);
+  void WaitUntil(When when);
+  void FlushSliders(When when);
+
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  // The pump in which the next step runs without a wait; 0 while none is known.
+  uint64_t position_ = 0;
+  int32_t writtenY_ = 2048;
+  int32_t writtenZ_ = 2048;
+  int32_t pendingY_ = 2048;
+  int32_t pendingZ_ = 2048;
+};
