@@ -3,6 +3,8 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+
 #include "instrument/Panel.h"
 
 // clang-format off
@@ -12,6 +14,28 @@ EM_JS(void, PageDrawLcdJs, (const uint32_t* rgba, int bytes), {
 EM_JS(void, PageSetLcdVisibleJs, (int visible), { Module.page.setLcdVisible(visible !== 0); });
 EM_JS(void, PageSetLedJs, (uint32_t colour), { Module.page.setLed(colour >>> 0); });
 EM_JS(void, PageTickCalibrateJs, (void), { Module.page.tickCalibrate(); });
+EM_JS(void, PageShowSliderJs, (int axis, int32_t position), { Module.page.showSlider(axis, position); });
+EM_JS(void, PageShowTickedJs, (int box, int ticked), { Module.page.showTicked(box, ticked !== 0); });
+EM_JS(void, PageResetJs, (void), { Module.page.reset(); });
+EM_JS(char*, PageRequestTextJs, (int32_t id, int name), {
+  const text = Module.page.request(id, name !== 0);
+  const size = lengthBytesUTF8(text) + 1;
+  const copy = _malloc(size);
+  stringToUTF8(text, copy, size);
+  return copy;
+});
+EM_JS(void, PageAnswerJs, (int32_t id, int status, const char* text), {
+  Module.page.answer(id, status, UTF8ToString(text));
+});
+EM_JS(void, PageMessageJs, (const char* text), { Module.page.message(UTF8ToString(text)); });
+EM_ASYNC_JS(char*, PageReadFileJs, (const char* path), {
+  const text = await Module.page.readFile(UTF8ToString(path));
+  if (text === null) return 0;
+  const size = lengthBytesUTF8(text) + 1;
+  const copy = _malloc(size);
+  stringToUTF8(text, copy, size);
+  return copy;
+});
 EM_ASYNC_JS(void, PageWaitForRefreshJs, (void), { await Module.page.nextRefresh(); });
 EM_JS(int, PageNextEventJs, (int32_t* kind, int32_t* value), {
   const event = Module.page.nextEvent();
@@ -30,3 +54,30 @@ void PageSetLed(uint32_t colour) { PageSetLedJs(colour); }
 void PageTickCalibrate() { PageTickCalibrateJs(); }
 void PageWaitForRefresh() { PageWaitForRefreshJs(); }
 int PageNextEvent(int32_t* kind, int32_t* value) { return PageNextEventJs(kind, value); }
+
+void PageShowSlider(int axis, int32_t position) { PageShowSliderJs(axis, position); }
+void PageShowTicked(int box, int ticked) { PageShowTickedJs(box, ticked); }
+void PageReset() { PageResetJs(); }
+
+namespace {
+
+// A string the page's JavaScript handed over in memory it allocated.
+std::string TakeString(char* copy) {
+  std::string text(copy);
+  std::free(copy);
+  return text;
+}
+
+}  // namespace
+
+std::string PageRequestText(int32_t id) { return TakeString(PageRequestTextJs(id, 0)); }
+std::string PageRequestName(int32_t id) { return TakeString(PageRequestTextJs(id, 1)); }
+void PageAnswer(int32_t id, int status, const std::string& text) { PageAnswerJs(id, status, text.c_str()); }
+void PageMessage(const std::string& text) { PageMessageJs(text.c_str()); }
+
+bool PageReadFile(const std::string& path, std::string* text) {
+  char* copy = PageReadFileJs(path.c_str());
+  if (copy == nullptr) return false;
+  *text = TakeString(copy);
+  return true;
+}

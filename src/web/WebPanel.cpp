@@ -52,12 +52,10 @@ void WebPanel::Handle(WebEvent event, int32_t value) {
       depthAtOff_ = PowerOnNesting();
       break;
     case WebEvent::SliderY:
-      sliderY_ = std::clamp(value, 0, 4096);
-      State.AdcInputY = sliderY_;
+      SliderChanged(Axis::Y, value);
       break;
     case WebEvent::SliderZ:
-      sliderZ_ = std::clamp(value, 0, 4096);
-      State.AdcInputZ = sliderZ_;
+      SliderChanged(Axis::Z, value);
       break;
     case WebEvent::Calibrate:
       calibrate_ = value != 0;
@@ -72,8 +70,61 @@ void WebPanel::Handle(WebEvent event, int32_t value) {
       CalibrateZeroG();
       break;
     case WebEvent::Step:
+    case WebEvent::Play:
+      if (requests_) requests_(event, value);
+      break;
     case WebEvent::None:
       break;
+  }
+}
+
+// The page's slider has moved (its number is shown by the page): the window's TrackBar
+// change handler.
+void WebPanel::SliderChanged(Axis axis, int32_t position) {
+  position = std::clamp(position, 0, 4096);
+  if (axis == Axis::Y) {
+    if (position == sliderY_) return;
+    sliderY_ = labelY_ = State.AdcInputY = position;
+  } else {
+    if (position == sliderZ_) return;
+    sliderZ_ = labelZ_ = State.AdcInputZ = position;
+  }
+}
+
+void WebPanel::MoveSlider(Axis axis, int32_t position) {
+  position = std::clamp(position, 0, 4096);
+  if (position == (axis == Axis::Y ? sliderY_ : sliderZ_)) return;
+  PageShowSlider(axis == Axis::Y ? 0 : 1, position);
+  SliderChanged(axis, position);
+}
+
+void WebPanel::SetTicked(WebEvent box, bool ticked) {
+  PageShowTicked(box == WebEvent::Calibrate ? 0 : 1, ticked ? 1 : 0);
+  Handle(box, ticked ? 1 : 0);
+}
+
+void WebPanel::ResetToStart() {
+  sliderY_ = sliderZ_ = 2048;
+  labelY_ = labelZ_ = 0;
+  calibrate_ = keyFast_ = false;
+  led_ = COLOUR_LED_RED;
+  image_.fill(CanvasPixel(GROUND));
+  showsFrame_ = painted_ = false;
+  imageChanged_ = false;
+  lcdVisible_ = lcdShownVisible_ = true;
+  PageReset();
+  State = InstrumentState{};
+}
+
+void WebPanel::ShownFrame(uint8_t* frame) const {
+  std::fill(frame, frame + FRAME_BUFFER_SIZE, uint8_t{0});
+  if (!painted_) return;
+  for (int y = 0; y < LCD_HEIGHT; ++y) {
+    for (int x = 0; x < LCD_WIDTH; ++x) {
+      if (image_[static_cast<size_t>(2 * y) * LCD_IMAGE_WIDTH + 2 * x] == CanvasPixel(COLOUR_LCD_LIT)) {
+        FrameLightPixel(frame, x, y);
+      }
+    }
   }
 }
 
@@ -88,18 +139,19 @@ void WebPanel::PlotImagePixel(int x, int y, uint32_t colour) {
   if (x < 0 || x >= LCD_IMAGE_WIDTH || y < 0 || y >= LCD_IMAGE_HEIGHT) return;
   showsFrame_ = false;
   image_[static_cast<size_t>(y) * LCD_IMAGE_WIDTH + x] = CanvasPixel(colour);
-  imageChanged_ = true;
+  imageChanged_ = painted_ = true;
 }
 
 void WebPanel::PresentFrame(const uint8_t* frameBuffer) {
   ++presents_;
+  if (presentHook_) presentHook_(frameBuffer);
   // An unchanged frame repaints nothing, so an unchanging display costs the page no drawing.
   if (showsFrame_ && std::equal(shownFrame_.begin(), shownFrame_.end(), frameBuffer)) return;
   std::copy(frameBuffer, frameBuffer + FRAME_BUFFER_SIZE, shownFrame_.begin());
   showsFrame_ = true;
   ExpandFrameToImage(frameBuffer, CanvasPixel(COLOUR_LCD_LIT), CanvasPixel(UNLIT), image_.data(),
                      LCD_IMAGE_WIDTH);
-  imageChanged_ = true;
+  imageChanged_ = painted_ = true;
 }
 
 void WebPanel::SetLedColour(uint32_t colour) {
@@ -136,6 +188,11 @@ void WebPanel::PumpEvents() {
   int32_t value = 0;
   while (PageNextEvent(&kind, &value) != 0) {
     Handle(static_cast<WebEvent>(kind), value);
+  }
+  if (pumpHook_) {
+    // The hook may replace itself (a play that ends); it runs from a copy.
+    const std::function<void()> hook = pumpHook_;
+    hook();
   }
   // Anything an event changed (a nested power-on's last frame) is shown before the pass goes on.
   ShowOnPage();

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "instrument/Panel.h"
 #include "lcd/LcdGeometry.h"
@@ -20,8 +21,11 @@ enum class WebEvent : int32_t {
   KeyFast = 7,      // value: ticked
   Calibrate1G = 8,  // the window's hidden capture buttons
   Calibrate0G = 9,
-  Step = 10,        // a scenario step typed into the page's hook (value: its number)
+  Step = 10,        // steps typed into the page's hook (value: the request's number)
+  Play = 11,        // a scenario file to play (value: the request's number)
 };
+
+enum class Axis { Y, Z };
 
 class WebPanel final : public Panel {
  public:
@@ -36,6 +40,28 @@ class WebPanel final : public Panel {
 
   // Handles one page event, as the window's handler of that control does.
   void Handle(WebEvent event, int32_t value);
+
+  // The controls worked from code (a scenario), shown on the page as if a user had moved them.
+  // A slider's change handling runs only when its position changes.
+  void MoveSlider(Axis axis, int32_t position);
+  void SetTicked(WebEvent box, bool ticked);  // WebEvent::Calibrate or WebEvent::KeyFast
+  // The page as it starts: sliders in the middle with their numbers at 0, nothing ticked,
+  // the LED red, the LCD blank, the whole instrument state zero. Only while off.
+  void ResetToStart();
+
+  // What the page shows.
+  int32_t LabelY() const { return labelY_; }
+  int32_t LabelZ() const { return labelZ_; }
+  bool LcdShownVisible() const { return lcdShownVisible_; }
+  uint32_t Led() const { return led_; }
+  // The frame the LCD shows now, read back from its picture; unlit where nothing was presented.
+  void ShownFrame(uint8_t* frame) const;
+
+  // Called in every pump after the page's events, and with every presented frame.
+  void SetPumpHook(std::function<void()> pumped) { pumpHook_ = std::move(pumped); }
+  void SetPresentHook(std::function<void(const uint8_t*)> presented) { presentHook_ = std::move(presented); }
+  // Handles the requests of the page's hook and scenario player (set by the scenario side).
+  void SetRequestHandler(std::function<void(WebEvent, int32_t)> handler) { requests_ = std::move(handler); }
 
   // Passes wait for the display's refresh unless pacing is off (a scenario played at once).
   void SetPacing(bool on) { pacing_ = on; }
@@ -59,9 +85,12 @@ class WebPanel final : public Panel {
  private:
   bool PaceThisPass() const;
   void ShowOnPage();
+  void SliderChanged(Axis axis, int32_t position);
 
   int32_t sliderY_ = 2048;
   int32_t sliderZ_ = 2048;
+  int32_t labelY_ = 0;  // the numbers beside the sliders: 0 until a slider first moves
+  int32_t labelZ_ = 0;
   bool calibrate_ = false;
   bool keyFast_ = false;
   bool pacing_ = true;
@@ -76,10 +105,14 @@ class WebPanel final : public Panel {
   // The frame the image shows, to skip presenting an unchanged one.
   std::array<uint8_t, FRAME_BUFFER_SIZE> shownFrame_{};
   bool showsFrame_ = false;
+  bool painted_ = false;
   bool imageChanged_ = false;
   Image image_{};
   uint64_t pumps_ = 0;
   uint64_t presents_ = 0;
+  std::function<void()> pumpHook_;
+  std::function<void(const uint8_t*)> presentHook_;
+  std::function<void(WebEvent, int32_t)> requests_;
 };
 
 // The page's panel (the one instance made at start-up).

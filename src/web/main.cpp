@@ -4,6 +4,7 @@
 
 #include "instrument/Presets.h"
 #include "web/WebPanel.h"
+#include "web/WebScenarios.h"
 
 namespace {
 WebPanel* thePanel = nullptr;
@@ -30,5 +31,6 @@ int main() {
   // Made once and kept for the page's lifetime: the instrument's panel outlives main().
   static WebPanel panel;
   thePanel = &panel;
+  ServeScenarios(panel);
   return 0;
 }

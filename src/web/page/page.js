@@ -6,7 +6,7 @@
 (function () {
   // Event kinds and key codes, as the module numbers them (src/web/WebPanel.h, screens/Keys.h).
   const KIND = { Key: 1, On: 2, Off: 3, SliderY: 4, SliderZ: 5, Calibrate: 6, KeyFast: 7,
-                 Calibrate1G: 8, Calibrate0G: 9, Step: 10 };
+                 Calibrate1G: 8, Calibrate0G: 9, Step: 10, Play: 11 };
   const KEY = { select: 1, cw: 2, ccw: 3, f1: 4, f2: 5 };
   const SLIDER_PAGE = 40;  // Page Up, Page Down and a wheel notch: 0.1 g at the default calibration
   const NOTCH = 120;       // wheel travel of one notch, in the units of WheelEvent.wheelDelta
@@ -25,7 +25,13 @@
 
   const queue = [];     // control events not yet handed to the instrument
   let inFlight = false; // a call into the module is running (a power-on runs until OFF)
+  let idleWaiters = []; // resolved when no call is running
   let ready = false;
+  // Requests of the hook and the scenario player, by number: the text, its name, where the
+  // files it names are found, and who waits for the answer.
+  const requests = new Map();
+  let lastRequest = 0;
+  let files = null;     // the files named by the scenario being read: fetched beside it, or chosen
 
   // --- what the module calls ---
   const page = {
@@ -48,6 +54,49 @@
       });
     },
     nextEvent() { return queue.shift(); },
+    showSlider(axis, position) {
+      const which = axis === 0 ? 'y' : 'z';
+      sliders[which].value = String(position);
+      values[which].textContent = String(position);
+      shown[which] = position;
+    },
+    showTicked(box, ticked) { (box === 0 ? calibrateBox : keyFastBox).checked = ticked; },
+    reset() {
+      for (const axis of ['y', 'z']) {
+        sliders[axis].value = '2048';
+        values[axis].textContent = '0';
+        shown[axis] = 2048;
+      }
+      calibrateBox.checked = false;
+      keyFastBox.checked = false;
+      page.setLed(0xff0000);
+      context.clearRect(0, 0, canvas.width, canvas.height);
+      canvas.style.visibility = 'visible';
+    },
+    request(id, wantName) {
+      const request = requests.get(id);
+      return request ? (wantName ? request.name : request.text) : '';
+    },
+    answer(id, status, text) {
+      const request = requests.get(id);
+      requests.delete(id);
+      if (request) request.resolve({ status: status, text: text });
+    },
+    message(text) { addMessage(text + '\n'); },
+    // The text of a file the scenario names, or null when there is none.
+    async readFile(path) {
+      try {
+        if (files instanceof Map) {
+          const file = files.get(path.split('/').pop());
+          return file ? await file.text() : null;
+        }
+        // Steps typed into the hook find their files beside the page.
+        const response = await fetch(new URL(path, files || location.href), { cache: 'no-store' });
+        return response.ok ? await response.text() : null;
+      } catch (error) {
+        return null;
+      }
+    },
   };
 
   // Hands queued events to the module while no power-on is running to take them. ON's call
@@ -64,7 +113,23 @@
       showMessage('The instrument stopped: ' + error, true);
     } finally {
       inFlight = false;
+      const waiting = idleWaiters;
+      idleWaiters = [];
+      for (const resume of waiting) resume();
     }
+  }
+
+  function whenIdle() {
+    return inFlight ? new Promise((resume) => idleWaiters.push(resume)) : Promise.resolve();
+  }
+
+  // Hands a request to the module; resolves with its answer {status, text}.
+  function ask(kind, name, text) {
+    const id = ++lastRequest;
+    return new Promise((resolve) => {
+      requests.set(id, { name: name, text: text, resolve: resolve });
+      send(kind, id);
+    });
   }
 
   function send(kind, value) {
@@ -190,6 +255,73 @@
     messages.textContent = text;
     messages.classList.toggle('error', !!isError);
   }
+  function addMessage(text) {
+    messages.textContent += text;
+    messages.scrollTop = messages.scrollHeight;
+  }
+
+  // --- scenarios: read by the shared reader, played on this page's controls ---
+  const STATUS_WORDS = ['passed', 'failed', 'rejected'];
+  let playing = false;
+
+  // Plays a scenario from a fresh instrument (the instrument is switched off first), at the
+  // display's pace; the files it names are found through where (a URL to fetch beside, or a
+  // Map of chosen files by name). Resolves with the reader's or the player's answer.
+  async function playScenario(name, text, where) {
+    if (!ready) throw new Error('the page is still loading');
+    if (playing) return { status: 2, text: 'a scenario is playing: wait for its end' };
+    playing = true;
+    try {
+      showMessage('Playing ' + name + ' …\n');
+      status.textContent = 'Playing ' + name;
+      if (inFlight) {
+        send(KIND.Off);
+        await whenIdle();
+      }
+      files = where;
+      const answer = await ask(KIND.Play, name, text);
+      files = null;
+      showMessage(messages.textContent.replace(/^Playing .*\n/, '') + answer.text, answer.status !== 0);
+      const lines = answer.text.trim().split('\n');
+      status.textContent = answer.status === 0 ? lines[lines.length - 1] : name + ': ' + STATUS_WORDS[answer.status];
+      return answer;
+    } finally {
+      playing = false;
+    }
+  }
+
+  // The scenario named in the address (?scenario=NAME), beside the page.
+  async function playFromAddress() {
+    const name = new URLSearchParams(location.search).get('scenario');
+    if (!name) return;
+    const address = new URL(name, location.href);
+    let response = null;
+    try {
+      response = await fetch(address, { cache: 'no-store' });
+    } catch (error) {
+      response = null;
+    }
+    if (!response || !response.ok) {
+      showMessage(name + ': cannot read the scenario file' + (response ? ' (HTTP ' + response.status + ')' : ''), true);
+      status.textContent = name + ': rejected';
+      document.documentElement.dataset.played = 'rejected';
+      return;
+    }
+    const answer = await playScenario(name, await response.text(), address);
+    document.documentElement.dataset.played = STATUS_WORDS[answer.status];
+  }
+
+  // A scenario chosen by the user, with the frame files and profiles it names chosen beside it.
+  $('scenarioFile').addEventListener('change', async (event) => {
+    const input = event.target;
+    const chosen = new Map();
+    for (const file of input.files) chosen.set(file.name, file);
+    input.value = '';
+    const scenario = Array.from(chosen.values()).find((file) => /\.scn$/i.test(file.name)) ||
+                     chosen.values().next().value;
+    if (!scenario) return;
+    await playScenario(scenario.name, await scenario.text(), chosen);
+  });
 
   // --- the hook for tests and the console ---
   // The LCD as the page shows it: 64 lines of 114 '#' (lit) or '.' (unlit), read back from
@@ -208,6 +340,14 @@
   }
 
   window.tq4 = {
+    // Runs steps of the scenario language on the page as it is (one a line, read by the shared
+    // reader): resolves with the answer line, "ok", what a print step printed, or what failed.
+    step(text) {
+      if (!ready) return Promise.reject(new Error('the page is still loading'));
+      return ask(KIND.Step, 'step', String(text)).then((answer) => answer.text);
+    },
+    // Plays a scenario's text from a fresh instrument; files it names are fetched beside the page.
+    play(name, text) { return playScenario(String(name), String(text), new URL(String(name), location.href)); },
     lcd: lcdText,
     pumps: () => (ready ? Module._tq4_pumps() : 0),
     running: () => inFlight,
@@ -222,6 +362,7 @@
       status.textContent = 'Ready: press ON to start the instrument.';
       document.documentElement.dataset.ready = 'true';
       drain();
+      playFromAddress();
     },
   };
 })();
