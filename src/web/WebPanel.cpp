@@ -46,6 +46,7 @@ void WebPanel::Handle(WebEvent event, int32_t value) {
       break;
     case WebEvent::On:
       PowerOn();
+      if (PowerOnNesting() == 0 && offHook_) offHook_();
       break;
     case WebEvent::Off:
       RequestPowerOff();

@@ -62,6 +62,8 @@ class WebPanel final : public Panel {
   void SetPresentHook(std::function<void(const uint8_t*)> presented) { presentHook_ = std::move(presented); }
   // Handles the requests of the page's hook and scenario player (set by the scenario side).
   void SetRequestHandler(std::function<void(WebEvent, int32_t)> handler) { requests_ = std::move(handler); }
+  // Called when the last power-on has returned: the instrument is off.
+  void SetOffHook(std::function<void()> off) { offHook_ = std::move(off); }
 
   // Passes wait for the display's refresh unless pacing is off (a scenario played at once).
   void SetPacing(bool on) { pacing_ = on; }
@@ -113,6 +115,7 @@ class WebPanel final : public Panel {
   std::function<void()> pumpHook_;
   std::function<void(const uint8_t*)> presentHook_;
   std::function<void(WebEvent, int32_t)> requests_;
+  std::function<void()> offHook_;
 };
 
 // The page's panel (the one instance made at start-up).

@@ -11,6 +11,7 @@
 #include "scenario/Reports.h"
 #include "scenario/Scenario.h"
 #include "scenario/ScenarioHost.h"
+#include "scenario/TextKit.h"
 #include "web/PageBridge.h"
 
 namespace {
@@ -120,6 +121,26 @@ class Plays {
     Tidy();
   }
 
+  // The instrument has gone off. Steps typed while it ran play in its pumps, and a pump no
+  // longer comes: they end here. After their own "button off" nothing is left to run; steps
+  // typed after it would have to run while off, and the answer says to type them again.
+  void WentOff() {
+    if (plays_.empty()) return;
+    WebPlay& play = *plays_.back();
+    if (play.Finished || !play.Typed || play.Inside > 0) return;
+    const std::vector<ScenarioStep>& steps = play.Steps.Steps;
+    if (!steps.empty() && steps.back().Kind == StepKind::ButtonOff) {
+      ScenarioOutcome outcome;
+      outcome.Pumps = panel_.Pumps();
+      Answer(play, outcome);
+    } else {
+      play.Finished = true;
+      PageAnswer(play.Request, REJECTED,
+                 "the instrument went off before these steps had run; type the steps that follow OFF again");
+    }
+    Tidy();
+  }
+
  private:
   // Reads the request's steps with the shared reader; a rejected text is answered here.
   bool Read(WebPlay& play) {
@@ -135,8 +156,9 @@ class Plays {
       errors.push_back({0, "the scenario file '" + play.Steps.Name + "' is larger than " +
                                std::to_string(SCENARIO_FILE_MAX) + " bytes"});
     }
-    // Paths in the scenario are left as written: the page finds them beside the scenario.
-    if (errors.empty() && ParseScenario(text, "", play.Steps, errors)) {
+    // Paths in the scenario are beside it, as in the runner; typed steps are beside the page.
+    const std::string folder = play.Typed ? "" : FolderOf(play.Steps.Name);
+    if (errors.empty() && ParseScenario(text, folder, play.Steps, errors)) {
       for (const ScenarioStep& step : play.Steps.Steps) {
         if (step.Kind == StepKind::Snapshot || step.Kind == StepKind::RecordStart) {
           play.Skipped.push_back(play.Steps.Name + ":" + std::to_string(step.Line) + ": " + step.Source);
@@ -235,4 +257,5 @@ class Plays {
 void ServeScenarios(WebPanel& panel) {
   static Plays plays(panel);
   panel.SetRequestHandler([](WebEvent kind, int32_t request) { plays.Handle(kind, request); });
+  panel.SetOffHook([] { plays.WentOff(); });
 }

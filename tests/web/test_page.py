@@ -26,7 +26,41 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 ARGS = None
-SPLASH_PASSES = 80
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))  # tests/
+# Scenarios played in the page and in the runner alike, with the files they name; the first
+# line printed is the runner's line for the file.
+COMPARED = ['code_lock', 'profile_pulls']
+
+
+def run_runner(folder, path):
+    """Plays path (relative to folder) in the native runner: its exit status and standard output."""
+    done = subprocess.run([ARGS.runner, '--no-pictures', path], cwd=folder, capture_output=True, text=True,
+                          timeout=120)
+    return done.returncode, done.stdout, done.stderr
+
+
+def printed_frames(text):
+    """The frames that 'print lcd' steps wrote into text."""
+    lines = text.splitlines()
+    return ['\n'.join(lines[i + 1:i + 65]) + '\n' for i, line in enumerate(lines) if ': LCD at pump ' in line]
+
+
+def make_site(folder):
+    """The page's files, and beside them tests/scenarios (as scenarios/) and tests/golden (as
+    golden/), so that the scenarios' relative paths reach the same files as in the runner. Each
+    compared scenario gets a copy that ends with OFF (the page leaves the instrument running
+    after a play) and prints the LCD, the frame it ended at."""
+    for name in os.listdir(ARGS.site):
+        shutil.copy(os.path.join(ARGS.site, name), folder)
+    shutil.copytree(os.path.join(SOURCE, 'scenarios'), os.path.join(folder, 'scenarios'))
+    shutil.copytree(os.path.join(SOURCE, 'golden'), os.path.join(folder, 'golden'))
+    for name in COMPARED:
+        with open(os.path.join(folder, 'scenarios', name + '.scn'), encoding='utf-8') as original:
+            text = original.read()
+        with open(os.path.join(folder, 'scenarios', 'web_' + name + '.scn'), 'w', encoding='utf-8') as copy:
+            copy.write(text + '\nbutton off\nprint lcd\n')
+    with open(os.path.join(folder, 'scenarios', 'missing_profile.scn'), 'w', encoding='utf-8') as out:
+        out.write('button on\nwait 80\nplay profiles/nothere.csv\n')
 
 
 def runner_frames(scenario_text):
@@ -38,12 +72,7 @@ def runner_frames(scenario_text):
         done = subprocess.run([ARGS.runner, '--no-pictures', path], capture_output=True, text=True, timeout=60)
         if done.returncode != 0:
             raise AssertionError('the runner failed:\n' + done.stdout + done.stderr)
-    frames = []
-    lines = done.stdout.splitlines()
-    for i, line in enumerate(lines):
-        if ': LCD at pump ' in line:
-            frames.append('\n'.join(lines[i + 1:i + 65]) + '\n')
-    return frames
+    return printed_frames(done.stdout)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -54,7 +83,9 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        handler = lambda *a, **k: QuietHandler(*a, directory=ARGS.site, **k)
+        cls.site = tempfile.mkdtemp(prefix='tq4-site-')
+        make_site(cls.site)
+        handler = lambda *a, **k: QuietHandler(*a, directory=cls.site, **k)
         cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         cls.url = 'http://127.0.0.1:%d/index.html' % cls.server.server_address[1]
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
@@ -74,14 +105,19 @@ class PageTest(unittest.TestCase):
         cls.driver.quit()
         cls.server.shutdown()
         shutil.rmtree(cls.profile, ignore_errors=True)
+        shutil.rmtree(cls.site, ignore_errors=True)
 
     # --- helpers ---
     def load(self, query=''):
         self.driver.get(self.url + query)
         self.wait_for(lambda: self.js('return document.documentElement.dataset.ready === "true"'), 'the page is ready')
 
+    # Files a test asks for although they are missing: the browser logs their 404s as errors.
+    missing = ()
+
     def tearDown(self):
-        problems = [entry for entry in self.driver.get_log('browser') if entry['level'] == 'SEVERE']
+        problems = [entry for entry in self.driver.get_log('browser') if entry['level'] == 'SEVERE'
+                    and not any(name in entry['message'] for name in self.missing)]
         self.assertEqual(problems, [], 'console errors')
 
     def js(self, script, *args):
@@ -222,6 +258,86 @@ class PageTest(unittest.TestCase):
         # The wheel over the knob turns it: towards the user clockwise.
         self.js('knob.dispatchEvent(new WheelEvent("wheel", {deltaY: 100, wheelDeltaY: -120, bubbles: true, cancelable: true}))')
         self.wait_for_frame(frames._menu_cw, 'the second row (wheel towards the user)')
+
+    def step(self, text):
+        return self.driver.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'tq4.step(arguments[0]).then(done, (error) => done("page error: " + error));', text)
+
+    def played(self, query):
+        """Loads the page playing the scenario of the query; the outcome and the page's messages."""
+        self.load(query)
+        outcome = self.wait_for(lambda: self.js('return document.documentElement.dataset.played'),
+                                'the scenario has been played', 120)
+        return outcome, self.driver.find_element(By.ID, 'messages').text
+
+    def test_scenarios_end_at_the_runners_frame(self):
+        for name in COMPARED:
+            with self.subTest(scenario=name):
+                path = 'scenarios/web_%s.scn' % name
+                status, out, err = run_runner(self.site, path)
+                self.assertEqual(status, 0, err)
+                runner_line = out.splitlines()[-2]  # the file's line, before the closing count
+                outcome, messages = self.played('?scenario=' + path)
+                self.assertEqual(outcome, 'passed', messages)
+                self.assertEqual(messages.splitlines()[-1], runner_line)
+                # The frame the play ended at, on the page's canvas and as the page printed it,
+                # pixel for pixel the runner's.
+                runner_frame = printed_frames(out)[-1]
+                self.assertEqual(self.lcd(), runner_frame)
+                self.assertEqual(printed_frames(messages)[-1], runner_frame)
+                self.assertEqual(self.driver.find_element(By.ID, 'status').text, runner_line)
+
+    def test_bad_scenarios_show_the_readers_messages_and_the_page_keeps_working(self):
+        self.missing = ('nothere',)
+        cases = [
+            ('scenarios/failing/malformed.scn', 'rejected'),
+            ('scenarios/failing/broken_profile.scn', 'rejected'),
+            ('scenarios/missing_profile.scn', 'rejected'),
+            ('scenarios/failing/wrong_value.scn', 'failed'),
+            ('scenarios/failing/wait_while_off.scn', 'rejected'),
+        ]
+        for path, verdict in cases:
+            with self.subTest(scenario=path):
+                status, out, err = run_runner(self.site, path)
+                outcome, messages = self.played('?scenario=' + path)
+                self.assertEqual(outcome, verdict, messages)
+                # The reader's and the player's own messages, as the runner gives them.
+                for line in err.strip().splitlines()[:1] + out.splitlines()[:-1]:
+                    self.assertIn(line, messages)
+        outcome, messages = self.played('?scenario=nothere.scn')
+        self.assertEqual(outcome, 'rejected')
+        self.assertIn('nothere.scn: cannot read the scenario file (HTTP 404)', messages)
+        # The page works on.
+        self.start()
+
+    def test_step_hook_answers_in_one_line(self):
+        frames = self.frames()
+        self.load()
+        self.assertEqual(self.step('print GNow'), 'step:1: GNow 0 (pump 0)')
+        self.assertIn('the instrument is off, so no pass can go by', self.step('wait 5'))
+        self.assertEqual(self.step('slider z 1648'), 'ok')
+        self.assertEqual(self.driver.find_element(By.ID, 'valueZ').text, '1648')
+        self.assertEqual(self.step('slider z 2048'), 'ok')
+        self.assertEqual(self.step('button on'), 'ok')
+        self.assertEqual(self.step('wait 120'), 'ok')
+        self.assertEqual(self.lcd(), frames._main)
+        self.assertEqual(self.step('expect screen ScreenMain'), 'ok')
+        self.assertEqual(self.step('keys select'), 'ok')
+        self.assertEqual(self.step('print screen').split(' (pump')[0],
+                         'step:1: CurrentScreen ScreenMainMenu, ReturnScreen none')
+        self.assertEqual(self.step('wait 1\nexpect lcd\n' + frames._menu), 'ok')
+        self.assertRegex(self.step('expect Cursor 3'), r'^step:1: expect Cursor 3: Cursor is 0, not 3 \(pump \d+\)$')
+        self.assertIn("unknown step 'frobnicate'", self.step('frobnicate'))
+        self.assertEqual(self.step('tick calibrate on'), 'ok')
+        self.assertTrue(self.js('return calibrate.checked'))
+        self.assertEqual(self.step('button off'), 'ok')
+        self.wait_for(lambda: not self.js('return tq4.running()'), 'the instrument is off')
+        # Steps after an OFF typed while on would have to run while off: they are not lost silently.
+        self.assertEqual(self.step('button on'), 'ok')
+        self.assertEqual(self.step('wait 90'), 'ok')
+        self.assertIn('type the steps that follow OFF again', self.step('button off\nprint GNow'))
+        self.assertEqual(self.step('print GNow'), 'step:1: GNow 0 (pump 0)')
 
     def test_zz_screenshot_of_the_page(self):
         # Named to run last: the page running at +1.0 g, kept as a test artifact.

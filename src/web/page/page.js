@@ -90,8 +90,8 @@
           const file = files.get(path.split('/').pop());
           return file ? await file.text() : null;
         }
-        // Steps typed into the hook find their files beside the page.
-        const response = await fetch(new URL(path, files || location.href), { cache: 'no-store' });
+        // Paths come joined to the scenario's folder (as the runner joins them), relative to the page.
+        const response = await fetch(new URL(path, location.href), { cache: 'no-store' });
         return response.ok ? await response.text() : null;
       } catch (error) {
         return null;
@@ -265,8 +265,9 @@
   let playing = false;
 
   // Plays a scenario from a fresh instrument (the instrument is switched off first), at the
-  // display's pace; the files it names are found through where (a URL to fetch beside, or a
-  // Map of chosen files by name). Resolves with the reader's or the player's answer.
+  // display's pace; the files it names are fetched beside it (where is null), or taken from
+  // where, a Map of the files the user chose, by name. Resolves with the reader's or the
+  // player's answer.
   async function playScenario(name, text, where) {
     if (!ready) throw new Error('the page is still loading');
     if (playing) return { status: 2, text: 'a scenario is playing: wait for its end' };
@@ -307,7 +308,7 @@
       document.documentElement.dataset.played = 'rejected';
       return;
     }
-    const answer = await playScenario(name, await response.text(), address);
+    const answer = await playScenario(name, await response.text(), null);
     document.documentElement.dataset.played = STATUS_WORDS[answer.status];
   }
 
@@ -347,7 +348,7 @@
       return ask(KIND.Step, 'step', String(text)).then((answer) => answer.text);
     },
     // Plays a scenario's text from a fresh instrument; files it names are fetched beside the page.
-    play(name, text) { return playScenario(String(name), String(text), new URL(String(name), location.href)); },
+    play(name, text) { return playScenario(String(name), String(text), null); },
     lcd: lcdText,
     pumps: () => (ready ? Module._tq4_pumps() : 0),
     running: () => inFlight,
