@@ -84,7 +84,7 @@ flows: release-config
 # which a Node other than Debian's (a newer one installed over it) finds only through NODE_PATH.
 web: export NODE_PATH := /usr/share/nodejs
 web: deps
-	@emcmake cmake -S . -B $(WASM_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	@emcmake cmake -S . -B $(WASM_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	  -DTQ4_WEB_SITE=$(CURDIR)/$(WEB_DIR) >/dev/null
 	@cmake --build $(WASM_DIR)
 	@scripts/web-sizes $(WEB_DIR)

@@ -165,7 +165,7 @@ class PageTest(unittest.TestCase):
     # --- the tests ---
     def test_page_loads_with_every_control_named(self):
         self.load()
-        self.assertIn('Ready', self.driver.find_element(By.ID, 'status').text)
+        self.assertEqual(self.driver.find_element(By.ID, 'status').text, 'Press ON to start the instrument.')
         # Every control has an accessible name, as screen readers and test tools need.
         names = self.js('''
             return Array.from(document.querySelectorAll('button, input')).map(control =>
@@ -347,7 +347,9 @@ class PageTest(unittest.TestCase):
         self.driver.find_element(By.ID, 'sliderZ').send_keys(*([Keys.PAGE_DOWN] * 10))
         self.wait_for_frame(frames._plus1, 'the reading +1.0 g')
         os.makedirs(ARGS.artifacts, exist_ok=True)
-        self.driver.save_screenshot(os.path.join(ARGS.artifacts, 'web-page.png'))
+        # The window's part of the page (the README's picture), and the whole view.
+        self.driver.find_element(By.ID, 'frame').screenshot(os.path.join(ARGS.artifacts, 'web-page.png'))
+        self.driver.save_screenshot(os.path.join(ARGS.artifacts, 'web-page-full.png'))
 
 
 def main():

@@ -27,6 +27,7 @@
   let inFlight = false; // a call into the module is running (a power-on runs until OFF)
   let idleWaiters = []; // resolved when no call is running
   let ready = false;
+  let readyAt = null;
   // Requests of the hook and the scenario player, by number: the text, its name, where the
   // files it names are found, and who waits for the answer.
   const requests = new Map();
@@ -197,7 +198,10 @@
   $('f2').addEventListener('click', () => pressKey('f2'));
   $('clockwise').addEventListener('click', () => pressKey('cw'));
   $('anticlockwise').addEventListener('click', () => pressKey('ccw'));
-  $('on').addEventListener('click', () => send(KIND.On));
+  $('on').addEventListener('click', () => {
+    if (status.textContent === 'Press ON to start the instrument.') status.textContent = '';
+    send(KIND.On);
+  });
   $('off').addEventListener('click', () => send(KIND.Off));
   calibrateBox.addEventListener('change', () => send(KIND.Calibrate, calibrateBox.checked ? 1 : 0));
   keyFastBox.addEventListener('change', () => send(KIND.KeyFast, keyFastBox.checked ? 1 : 0));
@@ -350,6 +354,11 @@
     // Plays a scenario's text from a fresh instrument; files it names are fetched beside the page.
     play(name, text) { return playScenario(String(name), String(text), null); },
     lcd: lcdText,
+    // Microseconds one pass of the run loop takes here (the main display, no drawing), over
+    // passes passes; only while the instrument is off.
+    measurePasses: (passes) => Module._tq4_measure_passes(passes || 100000),
+    // Milliseconds from the start of loading to the page's being ready for its first click.
+    readyAt: () => readyAt,
     pumps: () => (ready ? Module._tq4_pumps() : 0),
     running: () => inFlight,
   };
@@ -360,7 +369,8 @@
     printErr: (text) => console.warn(text),
     onRuntimeInitialized() {
       ready = true;
-      status.textContent = 'Ready: press ON to start the instrument.';
+      readyAt = performance.now();
+      status.textContent = 'Press ON to start the instrument.';
       document.documentElement.dataset.ready = 'true';
       drain();
       playFromAddress();
