@@ -346,6 +346,7 @@ class PageTest(unittest.TestCase):
         self.start()
         self.driver.find_element(By.ID, 'sliderZ').send_keys(*([Keys.PAGE_DOWN] * 10))
         self.wait_for_frame(frames._plus1, 'the reading +1.0 g')
+        self.js('document.activeElement.blur()')
         os.makedirs(ARGS.artifacts, exist_ok=True)
         # The window's part of the page (the README's picture), and the whole view.
         self.driver.find_element(By.ID, 'frame').screenshot(os.path.join(ARGS.artifacts, 'web-page.png'))
