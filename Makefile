@@ -53,11 +53,13 @@ package: release-config
 	@cmake --build $(RELEASE_DIR) --target tq4sim
 	@cd $(RELEASE_DIR) && cpack
 
-# The pictures of the user's guide: every docs/guide/*.scn played by the release runner, which
-# checks its expectations and writes its pictures under docs/guide/images/.
+# The user's guide: every docs/guide/*.scn and docs/testing/*.scn played by the release runner,
+# which checks its expectations and writes their pictures; the map of the screens
+# (docs/screen-map.png, Graphviz), the key card (docs/keycard.md) and the printable guide
+# (docs/tq4-guide.pdf, pandoc and headless Chromium), made from docs/guide/data.
 guide: release-config
 	@cmake --build $(RELEASE_DIR) --target tq4-scenario
-	$(RELEASE_DIR)/tq4-scenario docs/guide/*.scn
+	scripts/guide/make-guide $(RELEASE_DIR)/tq4-scenario
 
 # Fuzzes the readers of scenarios, frame pictures and profiles with libFuzzer for FUZZ_SECONDS
 # (clang, AddressSanitizer and UndefinedBehaviorSanitizer). New inputs go to build/fuzz/corpus;

@@ -1,15 +1,19 @@
 // tq4gallery: renders the pictures of docs/images from the real code: the simulator window
 // with the instrument running, and every screen of the instrument in English and French,
-// drawn by the screens themselves and shown four times their size.
+// drawn by the screens themselves and shown four times their size; and the window and the
+// main display with numbered labels, for the user's guide.
 // Usage: tq4gallery <folder>   (run on Qt's offscreen platform)
 #include <QApplication>
+#include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QSlider>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frontpanel/DesktopColours.h"
 #include "frontpanel/Pcmain.h"
@@ -245,6 +249,95 @@ bool SaveWindow(const QString& folder) {
   return saved;
 }
 
+// A numbered label: a line from the badge to the thing it names, then the badge, a white
+// number on a dark red disc.
+struct Label {
+  int number;
+  QPoint badge;   // the badge's centre on the canvas
+  QPoint target;  // what it names, on the canvas
+};
+
+QImage Labelled(const QImage& picture, QPoint at, QSize canvasSize, const std::vector<Label>& labels) {
+  QImage canvas(canvasSize, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  QPainter painter(&canvas);
+  painter.drawImage(at, picture);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QColor ink(160, 0, 0);
+  for (const Label& label : labels) {
+    painter.setPen(QPen(ink, 2));
+    painter.drawLine(label.badge, label.target);
+    painter.setBrush(ink);
+    painter.drawEllipse(label.target, 3, 3);
+  }
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(13);
+  font.setBold(true);
+  painter.setFont(font);
+  for (const Label& label : labels) {
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(ink);
+    painter.drawEllipse(label.badge, 11, 11);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(label.badge - QPoint(11, 11), QSize(22, 22)), Qt::AlignCenter, QString::number(label.number));
+  }
+  return canvas;
+}
+
+// The main display as the guide explains it: +1.0 g now, +2.5 g and -1.2 g since the last
+// reset of the temporary values, three positive and one negative cycle.
+bool SaveLabelledMain(const QString& folder) {
+  Instrument(2048, 1648);
+  On(ScreenMain, 0);
+  State.PendingKey = KEY_NONE;
+  Draw();
+  const QImage lcd = LcdPicture();  // SCALE times, with the margin
+  const QPoint at(70, 46);
+  const auto lcdPoint = [&](int x, int y) { return at + QPoint(MARGIN + x * SCALE + SCALE / 2, MARGIN + y * SCALE + SCALE / 2); };
+  const int right = at.x() + lcd.width() + 34, left = at.x() - 34;
+  const std::vector<Label> labels = {
+      {1, QPoint(right, at.y() + 130), lcdPoint(104, 30)},                   // the current G
+      {2, QPoint(left, at.y() + 236), lcdPoint(11, 58)},                     // the bar
+      {3, QPoint(left, at.y() + 160), lcdPoint(0, 37)},                      // the peak marker
+      {4, QPoint(left, at.y() + 84), lcdPoint(25, 21)},                      // the scale
+      {5, QPoint(right, at.y() + 22), lcdPoint(109, 3)},                     // temporary maximum
+      {6, QPoint(right, at.y() + 250), lcdPoint(109, 60)},                   // temporary minimum
+      {7, QPoint(lcdPoint(40, 0).x(), at.y() - 26), lcdPoint(40, 3)},        // positive cycles
+      {8, QPoint(lcdPoint(40, 0).x(), at.y() + lcd.height() + 26), lcdPoint(40, 60)},  // negative cycles
+  };
+  const QSize size(at.x() * 2 + lcd.width(), at.y() * 2 + lcd.height());
+  return Save(Labelled(lcd, at, size, labels), folder + "/main-labelled.png");
+}
+
+// The window with its controls numbered, as the guide's first section lists them.
+bool SaveLabelledWindow(const QString& folder) {
+  const QImage window(folder + "/window.png");
+  if (window.isNull()) {
+    std::fprintf(stderr, "tq4gallery: cannot read %s/window.png\n", qPrintable(folder));
+    return false;
+  }
+  const QPoint at(40, 40);
+  const auto w = [&](int x, int y) { return at + QPoint(x, y); };
+  const std::vector<Label> labels = {
+      {1, w(156, -22), w(156, 29)},   // the LED
+      {2, w(-22, 150), w(48, 150)},   // the LCD
+      {3, w(-22, 250), w(80, 258)},   // F1
+      {4, w(164, 316), w(156, 284)},  // the knob
+      {5, w(336, 250), w(230, 258)},  // F2
+      {6, w(-22, 297), w(6, 297)},    // Clockwise
+      {6, w(336, 297), w(300, 297)},  // AntiClockwise
+      {7, w(-22, 352), w(26, 352)},   // ON
+      {8, w(336, 352), w(311, 352)},  // OFF
+      {9, w(645, 26), w(608, 30)},    // the Y slider, its caption and number
+      {10, w(645, 62), w(608, 62)},   // the Z slider
+      {11, w(334, 96), w(362, 96)},   // Calibrate
+      {12, w(556, 96), w(540, 96)},   // KeyFast
+      {13, w(645, 200), w(568, 200)}, // the orientation buttons
+  };
+  const QSize size(at.x() + window.width() + 44, at.y() + window.height() + 10);
+  return Save(Labelled(window, at, size, labels), folder + "/window-labelled.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -256,5 +349,6 @@ int main(int argc, char** argv) {
   const QString folder = QString::fromLocal8Bit(argv[1]);
   const bool screens = SaveScreens(folder);
   const bool window = SaveWindow(folder);
-  return screens && window ? 0 : 1;
+  const bool labelled = SaveLabelledMain(folder) && SaveLabelledWindow(folder);
+  return screens && window && labelled ? 0 : 1;
 }

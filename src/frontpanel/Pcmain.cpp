@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -18,6 +21,7 @@
 #include <QStatusBar>
 #include <QToolTip>
 #include <algorithm>
+#include <iostream>
 
 #include "frontpanel/ChannelSlider.h"
 #include "frontpanel/ClickArea.h"
@@ -25,6 +29,7 @@
 #include "frontpanel/FacePicture.h"
 #include "frontpanel/LcdImage.h"
 #include "frontpanel/LedShape.h"
+#include "frontpanel/WindowPlayer.h"
 #include "instrument/Hardware.h"
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
@@ -226,6 +231,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
           [this](bool towardsUser) { towardsUser ? Button4Click() : Button3Click(); });
   BindKeys();
   DescribeControls();
+  // A scenario or a G profile dropped on the window plays in it.
+  setAcceptDrops(true);
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
@@ -236,6 +243,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
+  player_.reset();
   if (&AttachedPanel() == this) {
     AttachPanel(nullptr);
   }
@@ -557,6 +565,43 @@ void TForm1::ResetToStart() {
   lcdVisible_ = true;
   Image1->setVisible(true);
   State = InstrumentState{};
+}
+
+WindowPlayer& TForm1::Player() {
+  if (!player_) player_ = std::make_unique<WindowPlayer>(*this, std::cout, std::cerr);
+  return *player_;
+}
+
+namespace {
+
+// The first local file among the dropped URLs; empty when there is none.
+QString DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return {};
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// A scenario (.scn) plays from a fresh window; a G profile feeds the running instrument's
+// sliders from its next pass.
+void TForm1::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty() || closing_) return;
+  event->acceptProposedAction();
+  if (file.endsWith(QStringLiteral(".scn"), Qt::CaseInsensitive)) {
+    Player().PlayFile(file);
+  } else if (OnDepth() > 0) {
+    Player().FeedProfile(file);
+  } else {
+    SetStatus(StatusPart::Playing, QStringLiteral("A G profile plays into the running instrument: press ON, then drop it"));
+  }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "frontpanel/FramePacer.h"
@@ -22,6 +23,7 @@ class QPushButton;
 class QSlider;
 class QStatusBar;
 class SessionRecorder;
+class WindowPlayer;
 
 class TForm1 final : public QWidget, public Panel {
  public:
@@ -128,6 +130,8 @@ class TForm1 final : public QWidget, public Panel {
   // nothing was presented.
   void ShownFrame(uint8_t* frame) const;
   int32_t LabelValue(const QLabel* label) const;
+  // The LCD's visibility as the instrument last set it.
+  bool LcdShown() const { return lcdVisible_; }
   uint32_t LedColour() const;
   // A check box ticked or cleared as a user's click would.
   void SetTicked(QCheckBox* box, bool ticked);
@@ -141,6 +145,9 @@ class TForm1 final : public QWidget, public Panel {
   void StepOnePass();
   bool Paused() const { return paused_; }
 
+  // Plays scenarios and G profiles: --play, and files dropped on the window.
+  WindowPlayer& Player();
+
   // The status bar: what the window does beyond the instrument, one part each.
   enum class StatusPart { Recording, Playing, Paused, Count };
   void SetStatus(StatusPart part, const QString& text);
@@ -148,6 +155,8 @@ class TForm1 final : public QWidget, public Panel {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void ApplyPreset(int index);
@@ -182,6 +191,7 @@ class TForm1 final : public QWidget, public Panel {
   std::function<void(const uint8_t*)> presentHook_;
   std::function<void()> closeHook_;
   QString status_[static_cast<int>(StatusPart::Count)];
+  std::unique_ptr<WindowPlayer> player_;
 };
 
 // The one window of the simulator (null while there is none).

@@ -1,8 +1,17 @@
-// The simulator: the application object, the window, the event loop. The instrument is
-// off until ON is clicked. Exit status 0 when the window is closed, 1 after an error.
+// The simulator: the command line, the application object, the window, the event loop. The
+// instrument is off until ON is clicked. Exit status 0 when the window is closed, 1 after an
+// error, 2 when the command line or a file it names is wrong.
+#include <QAbstractNativeEventFilter>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QtGlobal>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -12,6 +21,9 @@
 
 #include "frontpanel/Application.h"
 #include "frontpanel/Pcmain.h"
+#include "frontpanel/WindowPlayer.h"
+#include "frontpanel/WindowRecorder.h"
+#include "scenario/Scenario.h"
 
 namespace {
 
@@ -77,9 +89,162 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
   std::_Exit(1);
 }
 
+void Usage(std::FILE* to) {
+  std::fputs(
+      "usage: tq4sim [options]\n"
+      "  the TQ-4 simulator window; the instrument is off until ON is clicked\n"
+      "  --record FILE.scn  writes everything done at the window as a scenario, as it happens;\n"
+      "                     when the window closes (or on Ctrl+C or SIGTERM) the final state\n"
+      "                     follows as expectations: tq4-scenario FILE.scn replays it headless\n"
+      "  --play FILE        plays a scenario (FILE.scn) in the window at its pace, checking its\n"
+      "                     expectations; any other file is a G profile, played as a flight\n"
+      "                     after ON and the splash. A file dropped on the window plays too\n"
+      "  --version          prints the version\n"
+      "  --help             prints this text\n"
+      "  Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as Qt takes them.\n"
+      "  keys: F1, F2, Return (knob push), Ctrl+Right and Ctrl+Left (knob turns),\n"
+      "        Pause or Ctrl+Space (pause and resume the instrument), F10 (one pass while paused)\n"
+      "  exit status 0 when the window is closed; 1 after an error; 2 when the command line\n"
+      "  or a file it names is wrong\n",
+      to);
+}
+
+struct Options {
+  bool Help = false;
+  bool Version = false;
+  std::string Record;
+  std::string Play;
+};
+
+// Qt's own command-line options (QGuiApplication and QApplication take them out of argv);
+// those of the first list take a value.
+bool IsQtOption(std::string_view name, bool* takesValue) {
+  static const char* const WITH_VALUE[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                           "qmljsdebugger", "qwindowgeometry", "qwindowicon",
+                                           "qwindowtitle", "display", "geometry", "title", "name",
+                                           "style", "stylesheet", "session"};
+  static const char* const FLAGS[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+  for (const char* option : WITH_VALUE) {
+    if (name == option) return *takesValue = true;
+  }
+  for (const char* option : FLAGS) {
+    if (name == option) return !(*takesValue = false);
+  }
+  return false;
+}
+
+// False, with the problem, when the command line is not understood.
+bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    std::string* value = nullptr;
+    if (arg == "--help" || arg == "-h") {
+      options->Help = true;
+    } else if (arg == "--version") {
+      options->Version = true;
+    } else if (arg == "--record") {
+      value = &options->Record;
+    } else if (arg == "--play") {
+      value = &options->Play;
+    } else {
+      bool takesValue = false;
+      std::string_view name = arg;
+      name.remove_prefix(name.starts_with("--") ? 2 : name.starts_with("-") ? 1 : 0);
+      if (arg.size() > 1 && arg[0] == '-' && IsQtOption(name, &takesValue)) {
+        if (takesValue) ++i;
+        continue;
+      }
+      *problem = arg.empty() || arg[0] != '-' ? "unexpected argument '" + std::string(arg) + "'"
+                                              : "unknown option '" + std::string(arg) + "'";
+      return false;
+    }
+    if (value != nullptr) {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        *problem = std::string(arg) + " takes a file";
+        return false;
+      }
+      *value = argv[++i];
+    }
+  }
+  return true;
+}
+
+// Ctrl+C and SIGTERM while recording close the window as a click on its close button does,
+// so the recording gets its final state. The handler only writes a byte; the window reads it
+// in its event pump.
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void CloseOnSignals(TForm1& window) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte = 0;
+    [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+    window.close();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// Another X client may destroy the window (xdotool windowclose, a window manager's kill):
+// the application then ends as a close does, instead of running on with no window.
+class WindowDestroyedFilter final : public QAbstractNativeEventFilter {
+ public:
+  explicit WindowDestroyedFilter(TForm1& window) : window_(window) {}
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t" || message == nullptr) return false;
+    // The X protocol's DestroyNotify: code 17, the destroyed window at byte 8.
+    const auto* bytes = static_cast<const uint8_t*>(message);
+    if ((bytes[0] & 0x7F) != 17) return false;
+    uint32_t destroyed = 0;
+    std::memcpy(&destroyed, bytes + 8, sizeof destroyed);
+    if (window_.testAttribute(Qt::WA_WState_Created) && destroyed == window_.winId() && !window_.Closing()) {
+      QTimer::singleShot(0, &window_, [this] { window_.close(); });
+    }
+    return false;
+  }
+
+ private:
+  TForm1& window_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  Options options;
+  std::string problem;
+  if (!ReadOptions(argc, argv, &options, &problem)) {
+    std::fprintf(stderr, "tq4sim: %s\n", problem.c_str());
+    Usage(stderr);
+    return 2;
+  }
+  if (options.Help) {
+    Usage(stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::printf("tq4sim %s\n", TQ4_VERSION);
+    return 0;
+  }
+  if (!options.Play.empty()) {
+    // Read and checked now, so a wrong file is told before any window opens.
+    Scenario scenario;
+    std::string problems;
+    if (!WindowPlayer::Load(options.Play, scenario, &problems)) {
+      std::fputs(problems.c_str(), stderr);
+      return 2;
+    }
+  }
+
   if (!PlatformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -101,9 +266,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  WindowRecorder recorder;
+  if (!options.Record.empty()) {
+    std::string error;
+    if (!recorder.Open(options.Record, &error)) {
+      std::fprintf(stderr, "tq4sim: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
   try {
     TForm1 window;
+    WindowDestroyedFilter destroyed(window);
+    app->installNativeEventFilter(&destroyed);
+    if (!options.Record.empty()) {
+      recorder.Attach(window);
+      CloseOnSignals(window);
+    }
     window.show();
+    if (!options.Play.empty()) window.Player().PlayFile(QString::fromLocal8Bit(options.Play.c_str()));
     if (!window.FaceError().isEmpty()) {
       QMessageBox::warning(&window, window.windowTitle(),
                            QStringLiteral("The face picture could not be decoded (%1). "

@@ -22,16 +22,18 @@ void PutRgb(uint8_t* rgb, uint32_t colour) {
   rgb[2] = static_cast<uint8_t>(colour);
 }
 
-// Writes a picture of palette indices, each LCD pixel a 2 x 2 block; index(x, y) gives the
-// LCD pixel's entry in colours.
+// Writes a picture of palette indices, each LCD pixel a block of the picture scale; index(x, y)
+// gives the LCD pixel's entry in colours.
 template <typename Index>
 bool WriteIndexedPng(const std::string& path, const std::vector<uint32_t>& colours, Index index,
                      std::string* error) {
   if (!MakeParentFolders(path, error)) return false;
-  std::vector<uint8_t> pixels(static_cast<size_t>(PICTURE_WIDTH) * PICTURE_HEIGHT);
-  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
-    for (int x = 0; x < PICTURE_WIDTH; ++x) {
-      pixels[static_cast<size_t>(y) * PICTURE_WIDTH + x] = static_cast<uint8_t>(index(x / 2, y / 2));
+  const int scale = PictureScale();
+  const int width = scale * LCD_WIDTH, height = scale * LCD_HEIGHT;
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(index(x / scale, y / scale));
     }
   }
   std::vector<uint8_t> colourMap(colours.size() * 3);
@@ -40,8 +42,8 @@ bool WriteIndexedPng(const std::string& path, const std::vector<uint32_t>& colou
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = PICTURE_WIDTH;
-  image.height = PICTURE_HEIGHT;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(colours.size());
   if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, colourMap.data())) {
@@ -58,8 +60,15 @@ std::string GifProblem(const std::string& path, int code) {
 }
 
 constexpr int GIF_MAX_DELAY = 65535;  // centiseconds in a graphic control block
+constexpr uint64_t GIF_MIN_DELAY = 2;  // browsers stretch 0 and 1 cs to 10
+
+int pictureScale = PICTURE_SCALE;
 
 }  // namespace
+
+void SetPictureScale(int scale) { pictureScale = std::clamp(scale, 1, PICTURE_SCALE_MAX); }
+
+int PictureScale() { return pictureScale; }
 
 bool MakeParentFolders(const std::string& path, std::string* error) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -102,7 +111,13 @@ void GifRecorder::Fail(const std::string& message) {
 }
 
 bool GifRecorder::Open(const std::string& path, std::string* error) {
+  // A recorder opened again (a second "record" in one scenario) starts a new picture.
   path_ = path;
+  scale_ = pictureScale;
+  error_.clear();
+  pendingCount_ = 0;
+  shownValid_ = false;
+  refreshes_ = writtenRefreshes_ = writtenCentiseconds_ = gifFrames_ = 0;
   if (!MakeParentFolders(path, error)) return false;
   // Opened here rather than by giflib, which would make the file readable by its owner only.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -127,7 +142,7 @@ bool GifRecorder::Open(const std::string& path, std::string* error) {
     colours[i].Blue = static_cast<GifByteType>(rgb[i]);
   }
   ColorMapObject* map = GifMakeMapObject(2, colours);
-  bool sound = map != nullptr && EGifPutScreenDesc(gif, PICTURE_WIDTH, PICTURE_HEIGHT, 1, 0, map) == GIF_OK;
+  bool sound = map != nullptr && EGifPutScreenDesc(gif, scale_ * LCD_WIDTH, scale_ * LCD_HEIGHT, 1, 0, map) == GIF_OK;
   GifFreeMapObject(map);
   // Loop for ever, as viewers expect of an animation in a page.
   static const GifByteType NETSCAPE[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
@@ -153,6 +168,14 @@ void GifRecorder::Add(const uint8_t* frameBuffer) {
     ++pendingCount_;
     return;
   }
+  // A run too short for a frame of its own is replaced by the new frame, which takes over
+  // its time; the first frame of the recording is always kept.
+  const uint64_t target = ((writtenRefreshes_ + pendingCount_) * 5 + 1) / 3;
+  if (pendingCount_ > 0 && shownValid_ && target - writtenCentiseconds_ < GIF_MIN_DELAY) {
+    std::memcpy(pending_.data(), frameBuffer, FRAME_BUFFER_SIZE);
+    ++pendingCount_;
+    return;
+  }
   EmitPending();
   std::memcpy(pending_.data(), frameBuffer, FRAME_BUFFER_SIZE);
   pendingCount_ = 1;
@@ -173,7 +196,9 @@ void GifRecorder::PutImage(int left, int top, int width, int height, const Frame
   }
   std::vector<GifPixelType> line(static_cast<size_t>(width));
   for (int y = top; y < top + height; ++y) {
-    for (int x = left; x < left + width; ++x) line[x - left] = FramePixelLit(frame.data(), x / 2, y / 2) ? 1 : 0;
+    for (int x = left; x < left + width; ++x) {
+      line[x - left] = FramePixelLit(frame.data(), x / scale_, y / scale_) ? 1 : 0;
+    }
     if (EGifPutLine(gif, line.data(), width) != GIF_OK) return Fail(GifProblem(path_, gif->Error));
   }
   ++gifFrames_;
@@ -204,9 +229,10 @@ void GifRecorder::EmitPending() {
   // the refreshes it shows, 100/60 cs each.
   writtenRefreshes_ += pendingCount_;
   const uint64_t target = (writtenRefreshes_ * 5 + 1) / 3;
-  uint64_t delay = target - writtenCentiseconds_;
-  writtenCentiseconds_ = target;
-  const int x0 = 2 * left, y0 = 2 * top, w = 2 * (right - left + 1), h = 2 * (bottom - top + 1);
+  // Only the last frame can come out short (Add replaces the others): it gets the least.
+  uint64_t delay = std::max(target - writtenCentiseconds_, GIF_MIN_DELAY);
+  writtenCentiseconds_ += delay;
+  const int x0 = scale_ * left, y0 = scale_ * top, w = scale_ * (right - left + 1), h = scale_ * (bottom - top + 1);
   // A run longer than the longest delay goes on as one-pixel frames that change nothing.
   const uint64_t first = std::min<uint64_t>(delay, GIF_MAX_DELAY);
   PutImage(x0, y0, w, h, pending_, static_cast<int>(first));

@@ -1,6 +1,7 @@
 // Pictures of the LCD as the window shows it: 228 x 128 pixels, each LCD pixel a 2 x 2
 // block, lit pixels black and unlit ones the window's LCD grey. PNG through libpng for
-// single frames, animated GIF through giflib for recordings.
+// single frames, animated GIF through giflib for recordings. The runner's --scale makes each
+// LCD pixel an N x N block instead (nearest neighbour: no pixel is blended).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,13 +12,20 @@
 #include "instrument/Panel.h"
 #include "lcd/LcdGeometry.h"
 
-constexpr int PICTURE_WIDTH = 2 * LCD_WIDTH;    // 228
-constexpr int PICTURE_HEIGHT = 2 * LCD_HEIGHT;  // 128
+constexpr int PICTURE_SCALE = 2;                          // as the window shows the LCD
+constexpr int PICTURE_SCALE_MAX = 8;
+constexpr int PICTURE_WIDTH = PICTURE_SCALE * LCD_WIDTH;    // 228
+constexpr int PICTURE_HEIGHT = PICTURE_SCALE * LCD_HEIGHT;  // 128
 constexpr uint32_t PICTURE_LIT = COLOUR_LCD_LIT;
 constexpr uint32_t PICTURE_UNLIT = COLOUR_LCD_UNLIT;
 // The difference picture: pixels lit only in the expected frame, and only in the actual one.
 constexpr uint32_t PICTURE_EXPECTED_ONLY = 0xE00000;
 constexpr uint32_t PICTURE_ACTUAL_ONLY = 0x0050F0;
+
+// The size of an LCD pixel in the pictures written from now on, 1 to PICTURE_SCALE_MAX
+// (PICTURE_SCALE until set). One setting for the whole run, set from the command line.
+void SetPictureScale(int scale);
+int PictureScale();
 
 // Creates the folders a file's path names that do not exist yet.
 bool MakeParentFolders(const std::string& path, std::string* error);
@@ -31,7 +39,8 @@ bool WriteDiffPng(const std::string& path, const uint8_t* expected, const uint8_
 // An animated GIF of presented frames at the window's pace: each frame added lasts one
 // refresh (1/60 s); identical consecutive frames become one longer GIF frame, and each
 // frame's delay in centiseconds is rounded from the running total so the whole stays
-// right. Frames are encoded as they come: only the pending run and the picture already
+// right. No GIF frame is shorter than 2 cs, as browsers show shorter ones for 10 cs: a frame
+// that would be is dropped, and the next one shows from its start. Frames are encoded as they come: only the pending run and the picture already
 // written are kept, so memory does not grow with the length of the recording. After the
 // first, a GIF frame holds only the rectangle that changed.
 class GifRecorder {
@@ -62,6 +71,7 @@ class GifRecorder {
   void Fail(const std::string& message);
 
   void* gif_ = nullptr;  // GifFileType*, kept out of this header
+  int scale_ = PICTURE_SCALE;
   std::string path_;
   std::string error_;
   Frame pending_{};      // the run not yet written, and how many refreshes it lasts

@@ -46,6 +46,26 @@ void ReportProblems(std::ostream& err, const std::string& path, const std::vecto
   }
 }
 
+std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result) {
+  result->Line = outcome.Line;
+  result->Message = outcome.Message;
+  result->Expected = outcome.Expected;
+  result->Actual = outcome.Actual;
+  switch (outcome.Status) {
+    case ScenarioStatus::Passed:
+      result->Verdict = FileVerdict::Passed;
+      return std::to_string(outcome.Expectations) + " expectations held in " + std::to_string(outcome.Pumps) +
+             " passes";
+    case ScenarioStatus::Failed:
+      result->Verdict = FileVerdict::Failed;
+      return "after " + std::to_string(outcome.Expectations) + " expectations held";
+    case ScenarioStatus::Error:
+      result->Verdict = FileVerdict::Rejected;
+      return "could not be played as written";
+  }
+  return "";
+}
+
 void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, const std::string& detail) {
   if (result.Verdict != FileVerdict::Passed && !result.Message.empty() && result.Line > 0) {
     out.flush();

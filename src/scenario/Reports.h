@@ -22,6 +22,9 @@ struct FileResult {
 
 // Every problem of a rejected file with its line, on err.
 void ReportProblems(std::ostream& err, const std::string& path, const std::vector<ScenarioError>& errors);
+// Takes a play's outcome into result (verdict, line, message, values) and returns the detail
+// for the file's line ("44 expectations held in 365 passes").
+std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result);
 // The file's line on out ("passed", "failed at line N", "rejected"), the details on err.
 void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, const std::string& detail);
 // "N passed, M failed", with ", K rejected" when any was.

@@ -28,6 +28,8 @@ void Usage(std::ostream& out) {
          "                     file, a folder (one NAME.gif per scenario) for several\n"
          "  --artifacts DIR    a failed 'expect lcd' writes expected, actual and diff PNGs here\n"
          "  --junit FILE       writes a JUnit XML report\n"
+         "  --scale N          pictures with each LCD pixel an N x N block, 1 to 8 (default 2,\n"
+         "                     as the window shows it)\n"
          "  exit status 0: every file passed; 1: an expectation failed; 2: a file was rejected\n"
          "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
 }
@@ -38,11 +40,13 @@ struct Options {
   std::string Record;
   std::string Artifacts;
   std::string JUnit;
+  std::string Scale;
   std::vector<std::string> Files;
 };
 
 // Reads the options; false (with a message) when they are not understood.
 bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, std::string* problem) {
+  SetPictureScale(PICTURE_SCALE);  // each run from the default, also several runs in one process
   bool filesOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -65,17 +69,27 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       value = &options->Artifacts;
     } else if (arg == "--junit") {
       value = &options->JUnit;
+    } else if (arg == "--scale") {
+      value = &options->Scale;
     } else {
       *problem = "unknown option '" + arg + "'";
       return false;
     }
     if (value != nullptr) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        *problem = arg + " takes a path";
+        *problem = arg + (value == &options->Scale ? " takes a number" : " takes a path");
         return false;
       }
       *value = argv[++i];
     }
+  }
+  if (!options->Scale.empty()) {
+    const std::string& scale = options->Scale;
+    if (scale.size() != 1 || scale[0] < '1' || scale[0] > '0' + PICTURE_SCALE_MAX) {
+      *problem = "--scale takes a whole number from 1 to " + std::to_string(PICTURE_SCALE_MAX) + ", not '" + scale + "'";
+      return false;
+    }
+    SetPictureScale(scale[0] - '0');
   }
   if (options->Files.empty() && !*help) {
     *problem = "no scenario file given";
@@ -145,27 +159,9 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
   play.ArtifactsStem = StemOf(path);
   const ScenarioOutcome outcome = RunScenario(scenario, out, play);
   result.Seconds = SecondsSince(start);
-  result.Line = outcome.Line;
-  result.Message = outcome.Message;
-  result.Expected = outcome.Expected;
-  result.Actual = outcome.Actual;
   for (const std::string& note : outcome.Notes) err << path << ": note: " << note << "\n";
-  std::string detail;
-  switch (outcome.Status) {
-    case ScenarioStatus::Passed:
-      detail = std::to_string(outcome.Expectations) + " expectations held in " + std::to_string(outcome.Pumps) +
-               " passes";
-      break;
-    case ScenarioStatus::Failed:
-      result.Verdict = FileVerdict::Failed;
-      detail = "after " + std::to_string(outcome.Expectations) + " expectations held";
-      break;
-    case ScenarioStatus::Error:
-      result.Verdict = FileVerdict::Rejected;
-      if (result.Line == 0) err << result.Message << "\n";
-      detail = "could not be played as written";
-      break;
-  }
+  const std::string detail = ApplyOutcome(outcome, &result);
+  if (result.Verdict == FileVerdict::Rejected && result.Line == 0) err << result.Message << "\n";
   ReportFile(out, err, result, detail);
   return result;
 }

@@ -47,9 +47,21 @@ void SessionRecorder::Line(std::string_view text) {
 }
 
 void SessionRecorder::WaitUntil(When when) {
-  if (!when.InPump) return;
+  if (!when.InPump) {
+    // The instrument has gone off since the last step. When it ran on for passes after that
+    // step (a splash goes on to its end after OFF, and outer power-ons finish theirs), the
+    // replay lets them go by and presses OFF again in the last, so that it too reaches the
+    // off state before this step; a step after OFF in the run loop needs nothing.
+    if (running_ && when.Pump >= position_) {
+      if (when.Pump > position_) Line("wait " + std::to_string(when.Pump - position_));
+      Line("button off");
+    }
+    running_ = false;
+    return;
+  }
   if (position_ != 0 && when.Pump > position_) Line("wait " + std::to_string(when.Pump - position_));
   position_ = when.Pump;
+  running_ = true;
 }
 
 void SessionRecorder::FlushSliders(When when) {
@@ -70,6 +82,7 @@ void SessionRecorder::Step(std::string_view step, When when) {
 void SessionRecorder::PowerOn(When when) {
   Step("button on", when);
   position_ = when.Pump + 1;
+  running_ = true;
 }
 
 void SessionRecorder::PowerOff(When when) {

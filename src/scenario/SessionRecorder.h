@@ -60,6 +60,8 @@ class SessionRecorder {
   std::string path_;
   // The pump in which the next step runs without a wait; 0 while none is known.
   uint64_t position_ = 0;
+  // The last step was done with the instrument running.
+  bool running_ = false;
   int32_t writtenY_ = 2048;
   int32_t writtenZ_ = 2048;
   int32_t pendingY_ = 2048;

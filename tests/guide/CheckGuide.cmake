@@ -1,7 +1,9 @@
 # Checks that a guide and its scenarios belong together:
 #   every local link and picture of GUIDE exists;
 #   every scenario in SCENARIO_DIR is linked from GUIDE (shown somewhere);
-#   every picture in IMAGE_DIR is shown by GUIDE and written by one of the scenarios.
+#   every picture in IMAGE_DIR is shown by GUIDE and written by one of the scenarios;
+#   every exercise of GUIDE ("**Exercise N.M.**") has an answer there and a scenario that checks
+#   it ("# Exercise N.M"), and every exercise a scenario checks is in GUIDE.
 # Usage: cmake -DGUIDE=docs/guide.md -DSCENARIO_DIR=docs/guide -DIMAGE_DIR=docs/guide/images -P CheckGuide.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var GUIDE SCENARIO_DIR IMAGE_DIR)
@@ -73,9 +75,39 @@ foreach(picture ${pictures})
   endif()
 endforeach()
 
+# Every exercise is asked, answered and checked.
+string(REGEX MATCHALL "\\*\\*Exercise [0-9]+\\.[0-9]+\\.\\*\\*" asked "${guide}")
+string(REGEX MATCHALL "# Exercise [0-9]+\\.[0-9]+" checked "${scenario_text}")
+set(exercises "")
+foreach(mention ${asked})
+  string(REGEX REPLACE "^\\*\\*Exercise ([0-9.]+)\\.\\*\\*$" "\\1" number "${mention}")
+  list(APPEND exercises ${number})
+endforeach()
+set(numbers ${exercises})
+list(REMOVE_DUPLICATES numbers)
+foreach(number ${numbers})
+  set(mentions ${asked})
+  list(FILTER mentions INCLUDE REGEX "Exercise ${number}\\.")
+  list(LENGTH mentions count)
+  if(count LESS 2)
+    string(APPEND problems "  exercise ${number} has no answer in the guide\n")
+  endif()
+  if(NOT "# Exercise ${number}" IN_LIST checked)
+    string(APPEND problems "  no scenario checks the answer to exercise ${number}\n")
+  endif()
+endforeach()
+foreach(mark ${checked})
+  string(REPLACE "# Exercise " "" number "${mark}")
+  if(NOT number IN_LIST numbers)
+    string(APPEND problems "  a scenario checks exercise ${number}, which the guide does not ask\n")
+  endif()
+endforeach()
+list(LENGTH numbers exercise_count)
+
 if(problems)
   message(FATAL_ERROR "${GUIDE} and its scenarios disagree:\n${problems}")
 endif()
 list(LENGTH scenarios scenario_count)
 list(LENGTH pictures picture_count)
-message("${GUIDE}: ${scenario_count} scenarios and ${picture_count} pictures, all shown")
+message("${GUIDE}: ${scenario_count} scenarios and ${picture_count} pictures, all shown; "
+        "${exercise_count} exercises, each answered and checked")

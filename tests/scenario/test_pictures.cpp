@@ -162,6 +162,78 @@ TEST(Pictures, ARunLongerThanTheLongestDelayKeepsItsDuration) {
   ExpectPictureOfFrame(gif.Frames.back().Canvas, b, "last frame");
 }
 
+TEST(Pictures, NoGifFrameIsShorterThanTwoCentiseconds) {
+  // Frames that change on every refresh, as the splash does: 1/60 s each would round to
+  // 2, 2, 1, ... cs, and browsers show a 1 cs frame for 10. The short ones are dropped and
+  // the next frame shows from their start, so the total stays right.
+  TempFolder folder;
+  GifRecorder recorder;
+  std::string error;
+  ASSERT_TRUE(recorder.Open(folder / "moving.gif", &error)) << error;
+  Frame frame{};
+  for (int i = 0; i < 60; ++i) {
+    Light(frame, i, 10);
+    recorder.Add(frame.data());
+  }
+  ASSERT_TRUE(recorder.Close(&error)) << error;
+  Animation gif;
+  ASSERT_TRUE(ReadGif(folder / "moving.gif", &gif));
+  for (const GifFrame& shown : gif.Frames) EXPECT_GE(shown.Delay, 2);
+  EXPECT_NEAR(gif.TotalDelay(), 100, 1) << "60 refreshes, within the last frame's rounding";
+  EXPECT_GE(gif.Frames.size(), 40u) << "two frames in three are kept";
+  ExpectPictureOfFrame(gif.Frames.back().Canvas, frame, "the last frame");
+
+  // A recording that ends on a frame of one refresh still gives it 2 cs.
+  ASSERT_TRUE(recorder.Open(folder / "short-end.gif", &error)) << error;
+  const Frame blank{};
+  recorder.Add(blank.data());
+  recorder.Add(frame.data());  // 1.7 cs, then 1.7 cs: 2, then 1 raised to 2
+  ASSERT_TRUE(recorder.Close(&error)) << error;
+  Animation ending;
+  ASSERT_TRUE(ReadGif(folder / "short-end.gif", &ending));
+  ASSERT_EQ(ending.Frames.size(), 2u) << "a recorder opened again starts a new, whole picture";
+  EXPECT_EQ(ending.Frames[0].Width * ending.Frames[0].Height, 228 * 128);
+  EXPECT_EQ(ending.Frames[0].Delay, 2);
+  EXPECT_EQ(ending.Frames[1].Delay, 2);
+}
+
+TEST(Pictures, ScaleMakesEachLcdPixelABlockOfThatSize) {
+  TempFolder folder;
+  const std::string scn = folder.Write(
+      "flow.scn", "button on\nwait 80\nprint lcd\nsnapshot main.png\nrecord main.gif\nkeys select\nwait 1\n"
+                  "record stop\nrecord again.gif\nwait 2\n");
+  for (const int scale : {1, 3}) {
+    const ToolRun run = RunTool({"--scale", std::to_string(scale), scn});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Frame frame = PrintedFrames(run.out).at(0);
+    Picture png;
+    ASSERT_TRUE(ReadPng(folder / "main.png", &png));
+    ASSERT_EQ(png.Width, 114 * scale);
+    ASSERT_EQ(png.Height, 64 * scale);
+    Animation gif, again;
+    ASSERT_TRUE(ReadGif(folder / "main.gif", &gif));
+    ASSERT_TRUE(ReadGif(folder / "again.gif", &again));
+    EXPECT_EQ(gif.Width, 114 * scale);
+    EXPECT_EQ(again.Height, 64 * scale);
+    EXPECT_EQ(again.Frames.at(0).Width * again.Frames.at(0).Height, 114 * 64 * scale * scale);
+    int wrong = 0;
+    for (int y = 0; y < 64 * scale; ++y) {
+      for (int x = 0; x < 114 * scale; ++x) {
+        const bool lit = (frame[(y / scale / 8) * LCD_WIDTH + x / scale] >> (y / scale % 8)) & 1;
+        const uint32_t want = lit ? 0x000000u : 0xD4D0C8u;
+        wrong += png.At(x, y) != want;
+        wrong += gif.Frames.at(0).Canvas.At(x, y) != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "scale " << scale;
+  }
+  // The next run without the option is back at twice the size.
+  ASSERT_EQ(RunTool({scn}).status, 0);
+  Picture png;
+  ASSERT_TRUE(ReadPng(folder / "main.png", &png));
+  EXPECT_EQ(png.Width, 228);
+}
+
 TEST(Pictures, RecordTheSessionAndAPartOfIt) {
   TempFolder folder;
   const std::string scn = folder.Write(
@@ -176,7 +248,7 @@ TEST(Pictures, RecordTheSessionAndAPartOfIt) {
   EXPECT_EQ(session.TotalDelay(), (passes * 5 + 1) / 3);
   EXPECT_EQ(session.Width, 228);
   EXPECT_EQ(session.Height, 128);
-  EXPECT_GT(session.Frames.size(), 40u) << "the splash moves";
+  EXPECT_GT(session.Frames.size(), 30u) << "the splash moves (one frame in three too short to keep)";
   EXPECT_LT(session.Frames.size(), 80u) << "repeated frames are merged";
 
   // The part: the frame on the LCD when it started, then the 30 passes up to "record stop".

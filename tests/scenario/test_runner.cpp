@@ -102,6 +102,11 @@ TEST_F(RunnerTest, RefusesCommandLinesItCannotFollow) {
       {{}, "no scenario file given"},
       {{"--bogus", passing}, "unknown option '--bogus'"},
       {{passing, "--junit"}, "--junit takes a path"},
+      {{"--scale", "0", passing}, "--scale takes a whole number from 1 to 8, not '0'"},
+      {{"--scale", "9", passing}, "not '9'"},
+      {{"--scale", "2.5", passing}, "not '2.5'"},
+      {{"--scale", "-1", passing}, "not '-1'"},
+      {{passing, "--scale"}, "--scale takes a number"},
       {{"--record", folder / "gifs", passing, folder / "other/a_passes.scn"}, "pictures of the same name 'a_passes'"},
       {{"--artifacts", folder / "art", passing, passing}, "pictures of the same name"},
   };

@@ -1,0 +1,265 @@
+// Scenarios and G profiles played in the window.
+#include "frontpanel/WindowPlayer.h"
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+#include "frontpanel/LcdImage.h"
+#include "frontpanel/Pcmain.h"
+#include "frontpanel/WindowView.h"
+#include "instrument/PowerOn.h"
+#include "scenario/Reports.h"
+#include "scenario/ScenarioHost.h"
+#include "scenario/TextKit.h"
+#include "screens/Keys.h"
+
+namespace {
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+}  // namespace
+
+// The window as the player's host: each step works the control a user would, through the
+// same handler, so a session being recorded records the play's steps like clicks.
+class WindowHost final : public ScenarioHost {
+ public:
+  explicit WindowHost(TForm1& form) : form_(form), view_(form, form.Pumps()), presentsAtStart_(form.Presents()) {}
+  ~WindowHost() override { Release(); }
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  void Cancel() { cancelled_ = true; }
+  // The window's hooks go back to nothing.
+  void Release() {
+    if (hooked_) {
+      form_.SetPumpHook(nullptr);
+      form_.SetPresentHook(nullptr);
+      hooked_ = false;
+    }
+  }
+
+  void SetSliderY(int32_t position) override { form_.TrackBar1->setValue(std::clamp(position, 0, 4096)); }
+  void SetSliderZ(int32_t position) override { form_.TrackBar2->setValue(std::clamp(position, 0, 4096)); }
+  void PressPreset(int index) override {
+    QPushButton* const presets[] = {form_.Button5, form_.Button6, form_.Button7, form_.Button8, form_.Button9};
+    presets[index]->click();
+  }
+  void SetCalibrate(bool ticked) override { form_.SetTicked(form_.CheckBox2, ticked); }
+  void SetKeyFast(bool ticked) override { form_.SetTicked(form_.CheckBox3, ticked); }
+  void PressKey(uint8_t key) override {
+    switch (key) {
+      case KEY_F1: return form_.Image3Click();
+      case KEY_SELECT: return form_.Image5Click();
+      case KEY_F2: return form_.Image6Click();
+      case KEY_CW: return form_.Button4Click();
+      case KEY_CCW: return form_.Button3Click();
+      default: break;
+    }
+  }
+  void PressOn() override { form_.Button1Click(); }
+  void PressOff() override { form_.Button2Click(); }
+  void PressCalibrate1G() override { form_.Button10Click(); }
+  void PressCalibrate0G() override { form_.Button11Click(); }
+  const PanelView& View() const override { return view_; }
+  void ShownFrame(uint8_t* frame) const override { form_.ShownFrame(frame); }
+  uint64_t Presents() const override { return form_.Presents() - presentsAtStart_; }
+  void OnEveryPump(std::function<void()> pumped) override {
+    hooked_ = true;
+    form_.SetPumpHook(std::move(pumped));
+  }
+  void OnEveryPresent(std::function<void(const uint8_t*)> presented) override {
+    hooked_ = true;
+    form_.SetPresentHook(std::move(presented));
+  }
+  // Steps played while off come a few per second, so the user sees each control move.
+  void BetweenOffSteps() override {
+    if (!form_.Pacing()) return;
+    QEventLoop pause;
+    QTimer::singleShot(120, &pause, &QEventLoop::quit);
+    pause.exec();
+  }
+  bool Abandoned() const override { return cancelled_ || form_.Closing(); }
+
+ private:
+  TForm1& form_;
+  WindowView view_;
+  uint64_t presentsAtStart_;
+  bool cancelled_ = false;
+  bool hooked_ = false;
+};
+
+struct WindowPlayer::Play {
+  std::string Path;
+  Scenario Steps;
+  std::unique_ptr<WindowHost> Host;
+  std::unique_ptr<ScenarioPlayback> Playback;
+  PlayOptions Options;
+};
+
+WindowPlayer::WindowPlayer(TForm1& form, std::ostream& out, std::ostream& err) : form_(form), out_(out), err_(err) {
+  waitForOff_.setInterval(10);
+  connect(&waitForOff_, &QTimer::timeout, this, &WindowPlayer::StartWhenOff);
+  watchOff_.setInterval(50);
+  connect(&watchOff_, &QTimer::timeout, this, [this] {
+    // A profile fed into the running instrument ends when the instrument goes off.
+    if (form_.OnDepth() > 0 || current_ == nullptr || finished_) return;
+    watchOff_.stop();
+    current_->Host->Release();
+    finished_ = true;
+    form_.SetStatus(TForm1::StatusPart::Playing,
+                    QString::fromStdString(StemOf(current_->Path)) +
+                        QStringLiteral(": stopped, the instrument was switched off before the profile was over"));
+  });
+}
+
+WindowPlayer::~WindowPlayer() {
+  if (current_ != nullptr) current_->Host->Release();
+}
+
+bool WindowPlayer::Load(const std::string& path, Scenario& scenario, std::string* problems) {
+  std::vector<ScenarioError> errors;
+  bool sound = false;
+  const bool profile = path.size() < 4 || path.compare(path.size() - 4, 4, ".scn") != 0;
+  if (profile) {
+    // A flight: switched on, the splash over, then one row a pass.
+    const std::string text = "button on\nwait " + std::to_string(SPLASH_PASSES) + "\nplay " + BaseName(path) + "\n";
+    scenario.Name = path;
+    sound = ParseScenario(text, FolderOf(path), scenario, errors);
+  } else {
+    sound = LoadScenarioFile(path, scenario, errors);
+  }
+  if (!sound) {
+    std::ostringstream text;
+    ReportProblems(text, path, errors);
+    *problems = text.str();
+  }
+  return sound;
+}
+
+void WindowPlayer::Reject(const std::string& path, const std::string& problems) {
+  err_ << problems;
+  err_.flush();
+  const std::string first = problems.substr(0, problems.find('\n'));
+  form_.SetStatus(TForm1::StatusPart::Playing,
+                  QStringLiteral("Cannot play %1: %2").arg(QString::fromStdString(path), QString::fromStdString(first)));
+}
+
+bool WindowPlayer::Prepare(const std::string& path, const std::string& scenarioText) {
+  auto play = std::make_unique<Play>();
+  play->Path = path;
+  std::string problems;
+  bool sound = false;
+  if (scenarioText.empty()) {
+    sound = Load(path, play->Steps, &problems);
+  } else {
+    std::vector<ScenarioError> errors;
+    play->Steps.Name = path;
+    sound = ParseScenario(scenarioText, FolderOf(path), play->Steps, errors);
+    std::ostringstream text;
+    ReportProblems(text, path, errors);
+    problems = text.str();
+  }
+  if (!sound) {
+    Reject(path, problems);
+    return false;
+  }
+  // The play before this one stops; its objects live on until nothing runs them.
+  if (current_ != nullptr) {
+    current_->Host->Cancel();
+    retired_.push_back(std::move(current_));
+  }
+  next_ = std::move(play);
+  return true;
+}
+
+void WindowPlayer::PlayFile(const QString& path) {
+  if (!Prepare(path.toStdString(), "")) return;
+  // From a fresh window, as the runner plays from a fresh panel: the instrument goes off
+  // first, and the play starts once every power-on has returned.
+  if (form_.OnDepth() > 0) form_.Button2Click();
+  form_.SetStatus(TForm1::StatusPart::Playing, QStringLiteral("Starting %1").arg(path));
+  waitForOff_.start();
+}
+
+void WindowPlayer::FeedProfile(const QString& path) {
+  const std::string file = path.toStdString();
+  if (!Prepare(file, "play " + BaseName(file) + "\n")) return;
+  Begin();
+  current_->Playback->RunInPumps();
+  watchOff_.start();
+}
+
+void WindowPlayer::Begin() {
+  current_ = std::move(next_);
+  finished_ = false;
+  failures_ = 0;
+  Play& play = *current_;
+  play.Host = std::make_unique<WindowHost>(form_);
+  play.Options.OffAtEnd = false;
+  play.Options.ArtifactsStem = StemOf(play.Path);
+  const QString name = QString::fromStdString(BaseName(play.Path));
+  play.Options.StepStarted = [this, name](const ScenarioStep& step) {
+    if (failures_ == 0) form_.SetStatus(TForm1::StatusPart::Playing, QStringLiteral("Playing %1, line %2").arg(name).arg(step.Line));
+  };
+  play.Options.StepFailed = [this](const std::string& message) {
+    ++failures_;
+    err_ << message << "\n";
+    err_.flush();
+    form_.SetStatus(TForm1::StatusPart::Playing, QString::fromStdString(message.substr(0, message.find('\n'))));
+  };
+  play.Options.Finished = [this](const ScenarioOutcome& outcome) { Report(outcome); };
+  play.Playback = std::make_unique<ScenarioPlayback>(play.Steps, *play.Host, out_, play.Options);
+}
+
+void WindowPlayer::StartWhenOff() {
+  if (form_.OnDepth() > 0 || runs_ > 0 || next_ == nullptr) return;
+  waitForOff_.stop();
+  // The play runs the instrument's loops inside this call, as a click on ON does. Started
+  // from a posted call rather than from the timer's own signal: while a timer's signal is
+  // being handled, the timers that were already running are not served by the loops nested
+  // in it.
+  QMetaObject::invokeMethod(this, [this] { RunNext(); }, Qt::QueuedConnection);
+}
+
+void WindowPlayer::RunNext() {
+  if (form_.OnDepth() > 0 || runs_ > 0 || next_ == nullptr) {
+    if (next_ != nullptr) waitForOff_.start();
+    return;
+  }
+  retired_.clear();
+  if (form_.Recorder() == nullptr) form_.ResetToStart();
+  Begin();
+  ++runs_;
+  current_->Playback->Run();
+  --runs_;
+  if (current_ != nullptr) current_->Host->Release();
+}
+
+void WindowPlayer::Report(const ScenarioOutcome& outcome) {
+  finished_ = true;
+  outcome_ = outcome;
+  watchOff_.stop();
+  FileResult result;
+  result.Path = current_->Path;
+  for (const std::string& note : outcome.Notes) err_ << result.Path << ": note: " << note << "\n";
+  const std::string detail = ApplyOutcome(outcome, &result);
+  // Failures were printed as they happened; only a problem of the whole play is left.
+  if (result.Line == 0 && !result.Message.empty() && result.Verdict != FileVerdict::Passed) {
+    err_ << result.Message << "\n";
+  }
+  result.Message.clear();
+  std::ostringstream line;
+  ReportFile(line, err_, result, detail);
+  out_ << line.str();
+  out_.flush();
+  std::string verdict = line.str();
+  if (!verdict.empty() && verdict.back() == '\n') verdict.pop_back();
+  form_.SetStatus(TForm1::StatusPart::Playing, QString::fromStdString(verdict));
+}
