@@ -177,10 +177,28 @@ class PageTest(unittest.TestCase):
         self.assertEqual([named[c] for c in ['f1', 'knob', 'f2', 'on', 'off', 'calibrate', 'keyFast']],
                          ['F1 key', 'Knob', 'F2 key', 'ON', 'OFF', 'Calibrate', 'KeyFast'])
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#presets button')), 5)
-        # The LCD canvas is shown at a whole number of device pixels per image pixel.
-        ratio = self.js('const r = lcd.getBoundingClientRect(); return r.width * devicePixelRatio / 229;')
-        self.assertEqual(ratio, round(ratio))
+        # The LCD canvas is shown at a whole number of device pixels per image pixel, on
+        # screens of every density and size, and never smaller than its own pixels.
         self.assertEqual(self.js('return getComputedStyle(lcd).imageRendering'), 'pixelated')
+        try:
+            for width, height, density in [(1280, 1000, 1), (1280, 800, 1.5), (1280, 800, 2), (2560, 1600, 1),
+                                           (800, 600, 1.25)]:
+                self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                    'width': width, 'height': height, 'deviceScaleFactor': density, 'mobile': False})
+                self.wait_for(lambda: self.js('return devicePixelRatio') == density, 'the density applies')
+                self.js('window.dispatchEvent(new Event("resize"))')
+                box = self.js('const r = lcd.getBoundingClientRect();'
+                              'return [r.left * devicePixelRatio, r.top * devicePixelRatio, r.width * devicePixelRatio];')
+                steps = box[2] / 229
+                with self.subTest(width=width, height=height, density=density):
+                    self.assertAlmostEqual(steps, round(steps), places=3)
+                    self.assertGreaterEqual(round(steps), 1)
+                    self.assertAlmostEqual(box[0], round(box[0]), places=3)
+                    self.assertAlmostEqual(box[1], round(box[1]), places=3)
+                    if width == 2560:
+                        self.assertGreaterEqual(round(steps), 2, 'a large screen shows the page larger')
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
     def test_on_shows_the_splash_then_the_main_display_and_off_ends_nested_power_ons(self):
         frames = self.frames()
