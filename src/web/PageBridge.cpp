@@ -16,6 +16,7 @@ EM_JS(void, PageSetLedJs, (uint32_t colour), { Module.page.setLed(colour >>> 0);
 EM_JS(void, PageTickCalibrateJs, (void), { Module.page.tickCalibrate(); });
 EM_JS(void, PageShowSliderJs, (int axis, int32_t position), { Module.page.showSlider(axis, position); });
 EM_JS(void, PageShowTickedJs, (int box, int ticked), { Module.page.showTicked(box, ticked !== 0); });
+EM_JS(void, PageSetPausedJs, (int paused, double pass), { Module.page.setPaused(paused !== 0, pass); });
 EM_JS(void, PageResetJs, (void), { Module.page.reset(); });
 EM_JS(char*, PageRequestTextJs, (int32_t id, int name), {
   const text = Module.page.request(id, name !== 0);
@@ -58,6 +59,7 @@ int PageNextEvent(int32_t* kind, int32_t* value) { return PageNextEventJs(kind, 
 void PageShowSlider(int axis, int32_t position) { PageShowSliderJs(axis, position); }
 void PageShowTicked(int box, int ticked) { PageShowTickedJs(box, ticked); }
 void PageReset() { PageResetJs(); }
+void PageSetPaused(int paused, uint64_t pass) { PageSetPausedJs(paused, static_cast<double>(pass)); }
 
 namespace {
 

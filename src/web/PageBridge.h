@@ -12,6 +12,8 @@ void PageTickCalibrate();
 // A slider (0 Y, 1 Z) or check box (0 "Calibrate", 1 "KeyFast") set from code.
 void PageShowSlider(int axis, int32_t position);
 void PageShowTicked(int box, int ticked);
+// Paused or running; paused at the end of pass pass (the status bar says so).
+void PageSetPaused(int paused, uint64_t pass);
 // The page's controls and LCD as they start.
 void PageReset();
 // Yields to the browser until the display's next refresh.

@@ -70,6 +70,16 @@ void WebPanel::Handle(WebEvent event, int32_t value) {
     case WebEvent::Calibrate0G:
       CalibrateZeroG();
       break;
+    case WebEvent::Pause:
+      TogglePause();
+      break;
+    case WebEvent::StepPass:
+      if (paused_) {
+        stepping_ = true;
+      } else {
+        TogglePause();
+      }
+      break;
     case WebEvent::Step:
     case WebEvent::Play:
       if (requests_) requests_(event, value);
@@ -185,16 +195,43 @@ void WebPanel::PumpEvents() {
   // The pass's one yield to the browser: it paints, runs the controls' handlers (which only
   // queue events) and comes back at the display's next refresh.
   if (PaceThisPass()) PageWaitForRefresh();
-  int32_t kind = 0;
-  int32_t value = 0;
-  while (PageNextEvent(&kind, &value) != 0) {
-    Handle(static_cast<WebEvent>(kind), value);
-  }
+  HandleQueuedEvents();
   if (pumpHook_) {
     // The hook may replace itself (a play that ends); it runs from a copy.
     const std::function<void()> hook = pumpHook_;
     hook();
   }
+  WaitWhilePaused();
   // Anything an event changed (a nested power-on's last frame) is shown before the pass goes on.
   ShowOnPage();
+}
+
+void WebPanel::HandleQueuedEvents() {
+  int32_t kind = 0;
+  int32_t value = 0;
+  while (PageNextEvent(&kind, &value) != 0) {
+    Handle(static_cast<WebEvent>(kind), value);
+  }
+}
+
+void WebPanel::TogglePause() {
+  paused_ = !paused_;
+  stepping_ = false;
+  PageSetPaused(paused_ ? 1 : 0, pumps_);
+}
+
+// Holds the run loop at the end of this pump while paused: the frame stays shown and the
+// page's events are handled at each refresh, without a pass. OFF ends the wait, so the
+// instrument goes off at once.
+void WebPanel::WaitWhilePaused() {
+  if (paused_) PageSetPaused(1, pumps_);
+  while (paused_ && State.PowerOffRequested == 0) {
+    if (stepping_) {
+      stepping_ = false;
+      break;
+    }
+    ShowOnPage();
+    PageWaitForRefresh();
+    HandleQueuedEvents();
+  }
 }

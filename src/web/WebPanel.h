@@ -23,6 +23,8 @@ enum class WebEvent : int32_t {
   Calibrate0G = 9,
   Step = 10,        // steps typed into the page's hook (value: the request's number)
   Play = 11,        // a scenario file to play (value: the request's number)
+  Pause = 12,       // pause or resume the run loop (Pause, Ctrl+Space)
+  StepPass = 13,    // paused: let one more pass run; running: pause (F10)
 };
 
 enum class Axis { Y, Z };
@@ -69,6 +71,7 @@ class WebPanel final : public Panel {
   void SetPacing(bool on) { pacing_ = on; }
   uint64_t Pumps() const { return pumps_; }
   uint64_t Presents() const { return presents_; }
+  bool Paused() const { return paused_; }
   const Image& LcdImagePixels() const { return image_; }
 
   // Panel.
@@ -87,6 +90,9 @@ class WebPanel final : public Panel {
  private:
   bool PaceThisPass() const;
   void ShowOnPage();
+  void HandleQueuedEvents();
+  void WaitWhilePaused();
+  void TogglePause();
   void SliderChanged(Axis axis, int32_t position);
 
   int32_t sliderY_ = 2048;
@@ -96,6 +102,10 @@ class WebPanel final : public Panel {
   bool calibrate_ = false;
   bool keyFast_ = false;
   bool pacing_ = true;
+  // Paused, the run loop stops at the end of a pump with its frame shown; the page's events
+  // are handled as they come. A step lets exactly one more pass run.
+  bool paused_ = false;
+  bool stepping_ = false;
   // The power-on on screen when OFF was last pressed: the splashes that outer power-ons still
   // owe go through at once, as in the window.
   int depthAtOff_ = 0;

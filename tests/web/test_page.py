@@ -276,6 +276,24 @@ class PageTest(unittest.TestCase):
         # The wheel over the knob turns it: towards the user clockwise.
         self.js('knob.dispatchEvent(new WheelEvent("wheel", {deltaY: 100, wheelDeltaY: -120, bubbles: true, cancelable: true}))')
         self.wait_for_frame(frames._menu_cw, 'the second row (wheel towards the user)')
+        # Pause stops the run loop with its frame shown; F10 lets exactly one pass run; Pause
+        # again resumes. Keys pressed while paused wait for the next pass.
+        self.press(Keys.PAUSE)
+        self.wait_for(lambda: self.js('return tq4.paused()'), 'paused')
+        pumps = self.js('return tq4.pumps()')
+        time.sleep(0.3)
+        self.assertEqual(self.js('return tq4.pumps()'), pumps)
+        self.assertIn('Paused at pass %d' % pumps, self.driver.find_element(By.ID, 'status').text)
+        self.press(Keys.F1)
+        time.sleep(0.2)
+        self.assertEqual(self.lcd(), frames._menu_cw)
+        self.press(Keys.F10)
+        self.wait_for(lambda: self.js('return tq4.pumps()') == pumps + 1, 'one pass')
+        time.sleep(0.3)
+        self.assertEqual(self.js('return tq4.pumps()'), pumps + 1)
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.SPACE).key_up(Keys.CONTROL).perform()
+        self.wait_for(lambda: not self.js('return tq4.paused()'), 'running again')
+        self.wait_for_frame(frames._menu, 'the first row (the F1 pressed while paused)')
 
     def step(self, text):
         return self.driver.execute_async_script(

@@ -6,7 +6,8 @@
 (function () {
   // Event kinds and key codes, as the module numbers them (src/web/WebPanel.h, screens/Keys.h).
   const KIND = { Key: 1, On: 2, Off: 3, SliderY: 4, SliderZ: 5, Calibrate: 6, KeyFast: 7,
-                 Calibrate1G: 8, Calibrate0G: 9, Step: 10, Play: 11 };
+                 Calibrate1G: 8, Calibrate0G: 9, Step: 10, Play: 11,
+                 Pause: 12, StepPass: 13 };
   const KEY = { select: 1, cw: 2, ccw: 3, f1: 4, f2: 5 };
   const SLIDER_PAGE = 40;  // Page Up, Page Down and a wheel notch: 0.1 g at the default calibration
   const NOTCH = 120;       // wheel travel of one notch, in the units of WheelEvent.wheelDelta
@@ -28,6 +29,7 @@
   let idleWaiters = []; // resolved when no call is running
   let ready = false;
   let readyAt = null;
+  let paused = false;
   // Requests of the hook and the scenario player, by number: the text, its name, where the
   // files it names are found, and who waits for the answer.
   const requests = new Map();
@@ -46,6 +48,10 @@
       led.setAttribute('aria-label', colour === 0xff0000 ? 'LED, red' : 'LED, dark red');
     },
     tickCalibrate() { calibrateBox.checked = true; },
+    setPaused(isPaused, pass) {
+      paused = isPaused;
+      status.textContent = !isPaused ? '' : 'Paused at pass ' + pass + ' (Pause resumes, F10 steps one pass)';
+    },
     // The pass's yield: back at the display's next refresh. A hidden page gets no animation
     // frames, so it goes on (slowly, as the browser allows timers) rather than stopping.
     nextRefresh() {
@@ -224,6 +230,7 @@
 
   // --- the keyboard: the instrument's keys anywhere on the page but in a text field ---
   // F1, F2 and Return act once per press; the turns repeat while held, as a knob turned on.
+  // Pause (or Ctrl+Space) pauses and resumes the run loop, F10 steps it one pass.
   document.addEventListener('keydown', (event) => {
     const target = event.target;
     if (target && (target.tagName === 'TEXTAREA' || (target.tagName === 'INPUT' &&
@@ -237,6 +244,14 @@
     else if (plain && event.key === 'Enter') key = 'select';
     else if (ctrlOnly && event.key === 'ArrowRight') { key = 'cw'; repeats = true; }
     else if (ctrlOnly && event.key === 'ArrowLeft') { key = 'ccw'; repeats = true; }
+    let control = null;
+    if ((plain && event.key === 'Pause') || (ctrlOnly && event.key === ' ')) control = KIND.Pause;
+    else if (plain && event.key === 'F10') control = KIND.StepPass;
+    if (control !== null) {
+      event.preventDefault();
+      if (!event.repeat || control === KIND.StepPass) send(control);
+      return;
+    }
     if (key === null) return;
     // The browser's own use of these keys (help, a focused button's Enter, a slider's arrow)
     // gives way to the instrument's.
@@ -361,6 +376,7 @@
     readyAt: () => readyAt,
     pumps: () => (ready ? Module._tq4_pumps() : 0),
     running: () => inFlight,
+    paused: () => paused,
   };
 
   window.Module = {
