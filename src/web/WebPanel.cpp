@@ -1,8 +1,6 @@
 // The page's panel: the controls' events, the LCD canvas, the LED and the paced event pump.
 #include "web/WebPanel.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
 
 #include "instrument/Hardware.h"
@@ -22,22 +20,16 @@ constexpr uint32_t CanvasPixel(uint32_t colour) {
   return 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
-WebPanel* page = nullptr;
-
 }  // namespace
 
 WebPanel::WebPanel() {
   image_.fill(CanvasPixel(GROUND));
-  page = this;
   AttachPanel(this);
 }
 
 WebPanel::~WebPanel() {
   if (&AttachedPanel() == this) AttachPanel(nullptr);
-  if (page == this) page = nullptr;
 }
-
-WebPanel& ThePage() { return *page; }
 
 void WebPanel::Handle(WebEvent event, int32_t value) {
   switch (event) {
@@ -183,7 +175,6 @@ void WebPanel::ShowOnPage() {
 }
 
 bool WebPanel::PaceThisPass() const {
-  if (!pacing_) return false;
   // After OFF the splash on the screen finishes at its pace; the rest of the splashes that
   // outer power-ons still owe go through at once.
   return State.PowerOffRequested == 0 || PowerOnNesting() >= depthAtOff_;

@@ -67,12 +67,9 @@ class WebPanel final : public Panel {
   // Called when the last power-on has returned: the instrument is off.
   void SetOffHook(std::function<void()> off) { offHook_ = std::move(off); }
 
-  // Passes wait for the display's refresh unless pacing is off (a scenario played at once).
-  void SetPacing(bool on) { pacing_ = on; }
   uint64_t Pumps() const { return pumps_; }
   uint64_t Presents() const { return presents_; }
   bool Paused() const { return paused_; }
-  const Image& LcdImagePixels() const { return image_; }
 
   // Panel.
   int32_t SliderPositionY() const override { return sliderY_; }
@@ -101,7 +98,6 @@ class WebPanel final : public Panel {
   int32_t labelZ_ = 0;
   bool calibrate_ = false;
   bool keyFast_ = false;
-  bool pacing_ = true;
   // Paused, the run loop stops at the end of a pump with its frame shown; the page's events
   // are handled as they come. A step lets exactly one more pass run.
   bool paused_ = false;
@@ -127,6 +123,3 @@ class WebPanel final : public Panel {
   std::function<void(WebEvent, int32_t)> requests_;
   std::function<void()> offHook_;
 };
-
-// The page's panel (the one instance made at start-up).
-WebPanel& ThePage();

@@ -344,6 +344,9 @@ class PageTest(unittest.TestCase):
         outcome, messages = self.played('?scenario=nothere.scn')
         self.assertEqual(outcome, 'rejected')
         self.assertIn('nothere.scn: cannot read the scenario file (HTTP 404)', messages)
+        outcome, messages = self.played('?scenario=http://192.0.2.1/elsewhere.scn')
+        self.assertEqual(outcome, 'rejected')
+        self.assertIn("cannot read the scenario file (it is not on this page's site)", messages)
         # The page works on.
         self.start()
 

@@ -97,8 +97,11 @@
           const file = files.get(path.split('/').pop());
           return file ? await file.text() : null;
         }
-        // Paths come joined to the scenario's folder (as the runner joins them), relative to the page.
-        const response = await fetch(new URL(path, location.href), { cache: 'no-store' });
+        // Paths come joined to the scenario's folder (as the runner joins them), relative to
+        // the page; only files of the page's own site are read.
+        const address = new URL(path, location.href);
+        if (address.origin !== location.origin) return null;
+        const response = await fetch(address, { cache: 'no-store' });
         return response.ok ? await response.text() : null;
       } catch (error) {
         return null;
@@ -314,15 +317,19 @@
   async function playFromAddress() {
     const name = new URLSearchParams(location.search).get('scenario');
     if (!name) return;
-    const address = new URL(name, location.href);
+    let address = null;
     let response = null;
     try {
-      response = await fetch(address, { cache: 'no-store' });
+      address = new URL(name, location.href);
+      // Only a scenario of the page's own site: the page fetches nothing from elsewhere.
+      if (address.origin === location.origin) response = await fetch(address, { cache: 'no-store' });
     } catch (error) {
       response = null;
     }
     if (!response || !response.ok) {
-      showMessage(name + ': cannot read the scenario file' + (response ? ' (HTTP ' + response.status + ')' : ''), true);
+      const why = response ? ' (HTTP ' + response.status + ')' :
+                  address && address.origin !== location.origin ? ' (it is not on this page\'s site)' : '';
+      showMessage(name + ': cannot read the scenario file' + why, true);
       status.textContent = name + ': rejected';
       document.documentElement.dataset.played = 'rejected';
       return;
