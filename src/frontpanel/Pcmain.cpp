@@ -335,14 +335,8 @@ void TForm1::Button2Click() {
   RequestPowerOff();
   depthAtOff_ = PowerOnNesting();
 }
-void TForm1::Button3Click() {
-  Note("key ccw");
-  InjectKey(KEY_CCW);
-}
-void TForm1::Button4Click() {
-  Note("key cw");
-  InjectKey(KEY_CW);
-}
+void TForm1::Button3Click() { PressKey(KEY_CCW, "key ccw"); }
+void TForm1::Button4Click() { PressKey(KEY_CW, "key cw"); }
 void TForm1::Button5Click() { ApplyPreset(0); }
 void TForm1::Button6Click() { ApplyPreset(1); }
 void TForm1::Button7Click() { ApplyPreset(2); }
@@ -369,18 +363,9 @@ void TForm1::TrackBar2Change() {
   if (recorder_ != nullptr && !applyingPreset_) recorder_->Slider('z', TrackBar2->value());
 }
 
-void TForm1::Image3Click() {
-  Note("key f1");
-  InjectKey(KEY_F1);
-}
-void TForm1::Image5Click() {
-  Note("key select");
-  InjectKey(KEY_SELECT);
-}
-void TForm1::Image6Click() {
-  Note("key f2");
-  InjectKey(KEY_F2);
-}
+void TForm1::Image3Click() { PressKey(KEY_F1, "key f1"); }
+void TForm1::Image5Click() { PressKey(KEY_SELECT, "key select"); }
+void TForm1::Image6Click() { PressKey(KEY_F2, "key f2"); }
 
 void TForm1::CheckBox2Click(bool ticked) { Note(ticked ? "tick calibrate on" : "tick calibrate off"); }
 void TForm1::CheckBox3Click(bool ticked) { Note(ticked ? "tick keyfast on" : "tick keyfast off"); }
@@ -389,6 +374,11 @@ void TForm1::SetTicked(QCheckBox* box, bool ticked) {
   box->setChecked(ticked);
   // A user's click: the recording sees it as one.
   box == CheckBox2 ? CheckBox2Click(ticked) : CheckBox3Click(ticked);
+}
+
+void TForm1::PressKey(uint8_t key, std::string_view step) {
+  Note(step);
+  InjectKey(key);
 }
 
 void TForm1::Note(std::string_view step) {

@@ -164,6 +164,8 @@ class TForm1 final : public QWidget, public Panel {
   void BindKeys();
   void DescribeControls();
   bool PaceThisPresent() const;
+  // An instrument key pressed at the window, recorded as the scenario step that presses it.
+  void PressKey(uint8_t key, std::string_view step);
   void Note(std::string_view step);
   void WaitWhilePaused();
   void ShowStatus();

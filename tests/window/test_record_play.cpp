@@ -65,14 +65,40 @@ class RecordPlayTest : public WindowTest {
     return path;
   }
 
-  // The runner's verdict on a scenario file; the message when it did not pass.
-  static std::string Replay(const std::string& path) {
+  // The runner's play of a scenario file. Played after the window's, as its headless panel
+  // takes the window's place as the instrument's panel.
+  static ScenarioOutcome RunnerPlay(const std::string& path, std::ostream& out) {
     Scenario scenario;
     std::vector<ScenarioError> errors;
-    if (!LoadScenarioFile(path, scenario, errors)) return "rejected: " + errors.front().Message;
+    if (!LoadScenarioFile(path, scenario, errors)) {
+      ScenarioOutcome rejected;
+      rejected.Status = ScenarioStatus::Error;
+      rejected.Message = "rejected: " + errors.front().Message;
+      return rejected;
+    }
+    return RunScenario(scenario, out);
+  }
+
+  // The runner's verdict on a scenario file; the message when it did not pass.
+  static std::string Replay(const std::string& path) {
     std::ostringstream out;
-    const ScenarioOutcome outcome = RunScenario(scenario, out);
+    const ScenarioOutcome outcome = RunnerPlay(path, out);
     return outcome.Status == ScenarioStatus::Passed ? "passed" : outcome.Message;
+  }
+
+  // Plays the file in the window; once the play has finished, atEnd runs and the window
+  // closes. Returns exec()'s status.
+  int PlayInWindow(WindowPlayer& player, const std::string& path, const std::function<void()>& atEnd) {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!player.Finished()) return;
+      watch.stop();
+      atEnd();
+      form->close();
+    });
+    watch.start(5);
+    player.PlayFile(QString::fromStdString(path));
+    return RunEventLoop();
   }
 
   TempFolder folder;
@@ -288,23 +314,9 @@ TEST_F(RecordPlayTest, AScenarioPlayedInTheWindowEndsWhereTheRunnerEnds) {
   std::ostringstream out, err;
   WindowPlayer player(*form, out, err);
   bool stillRunning = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!player.Finished()) return;
-    watch.stop();
-    stillRunning = form->OnDepth() > 0;
-    form->close();
-  });
-  watch.start(5);
-  player.PlayFile(QString::fromStdString(path));
-  EXPECT_EQ(RunEventLoop(), 0);
-  // The runner plays the same file after the window (its headless panel replaces the
-  // window's as the instrument's panel).
-  Scenario scenario;
-  std::vector<ScenarioError> errors;
-  ASSERT_TRUE(LoadScenarioFile(path, scenario, errors));
+  EXPECT_EQ(PlayInWindow(player, path, [&] { stillRunning = form->OnDepth() > 0; }), 0);
   std::ostringstream runnerOut;
-  ASSERT_EQ(RunScenario(scenario, runnerOut).Status, ScenarioStatus::Passed);
+  ASSERT_EQ(RunnerPlay(path, runnerOut).Status, ScenarioStatus::Passed);
   EXPECT_TRUE(stillRunning) << "the window leaves the instrument running where the play ended";
   EXPECT_EQ(err.str(), "");
   const std::string verdict = path + ": passed, 1 expectations held in " + std::to_string(player.Outcome().Pumps) +
@@ -321,24 +333,16 @@ TEST_F(RecordPlayTest, AFailedExpectationIsReportedAndTheWindowGoesOn) {
   WindowPlayer player(*form, out, err);
   QString shown;
   bool running = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!player.Finished()) return;
-    watch.stop();
-    running = form->OnDepth() > 0;
-    // The user goes on working the window after the play.
-    QTest::mouseClick(form->Button6, Qt::LeftButton);
-    shown = form->StatusBar1->currentMessage();
-    form->close();
-  });
-  watch.start(5);
-  player.PlayFile(QString::fromStdString(path));
-  EXPECT_EQ(RunEventLoop(), 0);
-  Scenario scenario;
-  std::vector<ScenarioError> errors;
-  ASSERT_TRUE(LoadScenarioFile(path, scenario, errors));
+  EXPECT_EQ(PlayInWindow(player, path,
+                         [&] {
+                           running = form->OnDepth() > 0;
+                           // The user goes on working the window after the play.
+                           QTest::mouseClick(form->Button6, Qt::LeftButton);
+                           shown = form->StatusBar1->currentMessage();
+                         }),
+            0);
   std::ostringstream runnerOut;
-  const ScenarioOutcome runner = RunScenario(scenario, runnerOut);
+  const ScenarioOutcome runner = RunnerPlay(path, runnerOut);
   ASSERT_EQ(runner.Status, ScenarioStatus::Failed);
   EXPECT_TRUE(running);
   EXPECT_EQ(err.str(), runner.Message + "\n");
@@ -448,11 +452,8 @@ TEST_F(RecordPlayTest, AProfileFedIntoTheRunningWindowCountsAsTheRunnersPlay) {
 
   const std::string path = folder.Write("feed.scn", "button on\nwait 86\nplay " + profile +
                                                         "\nprint CyclesPos\nprint CyclesNeg\nprint MaxPos\nprint MaxNeg\n");
-  Scenario scenario;
-  std::vector<ScenarioError> errors;
-  ASSERT_TRUE(LoadScenarioFile(path, scenario, errors));
   std::ostringstream runnerOut;
-  ASSERT_EQ(RunScenario(scenario, runnerOut).Status, ScenarioStatus::Passed);
+  ASSERT_EQ(RunnerPlay(path, runnerOut).Status, ScenarioStatus::Passed);
   const std::string printed = runnerOut.str();
   for (const auto& [name, value] : {std::pair<const char*, int32_t>{"CyclesPos", cyclesPos},
                                     {"CyclesNeg", cyclesNeg}, {"MaxPos", maxPos}, {"MaxNeg", maxNeg}}) {
