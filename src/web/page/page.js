@@ -386,10 +386,21 @@
     paused: () => paused,
   };
 
+  // Browsers do not load the module of a page opened from a file; say so rather than stay
+  // "Loading" for ever.
+  if (location.protocol === 'file:') {
+    status.textContent = 'Open this page through a web server (for example: python3 -m http.server ' +
+                         'in its folder): browsers do not start it from a file.';
+  }
+
   window.Module = {
     page: page,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    onAbort(what) {
+      ready = false;
+      status.textContent = 'The instrument could not start in this browser: ' + what;
+    },
     onRuntimeInitialized() {
       ready = true;
       readyAt = performance.now();
