@@ -177,6 +177,11 @@ class PageTest(unittest.TestCase):
         self.assertEqual([named[c] for c in ['f1', 'knob', 'f2', 'on', 'off', 'calibrate', 'keyFast']],
                          ['F1 key', 'Knob', 'F2 key', 'ON', 'OFF', 'Calibrate', 'KeyFast'])
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '#presets button')), 5)
+        # Everything the page loads comes from its own folder: it works offline once served.
+        loaded = self.js('return performance.getEntriesByType("resource").map(entry => entry.name)')
+        self.assertTrue(loaded)
+        for address in loaded:
+            self.assertTrue(address.startswith(self.url.rsplit('/', 1)[0] + '/'), address)
         # The LCD canvas is shown at a whole number of device pixels per image pixel, on
         # screens of every density and size, and never smaller than its own pixels.
         self.assertEqual(self.js('return getComputedStyle(lcd).imageRendering'), 'pixelated')
