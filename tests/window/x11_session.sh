@@ -11,6 +11,8 @@ dir=$(mktemp -d)
 pids=
 trap 'kill $pids 2>/dev/null; rm -rf "$dir"' EXIT
 export XDG_RUNTIME_DIR="$dir"
+# make test runs every test with Qt's offscreen platform; this one needs the X server.
+unset QT_QPA_PLATFORM
 fail() { echo "x11_session: $*" >&2; exit 1; }
 
 # Xvfb picks a free display itself and says which (no race with other servers starting).
