@@ -216,6 +216,7 @@
   keyFastBox.addEventListener('change', () => send(KIND.KeyFast, keyFastBox.checked ? 1 : 0));
   for (const button of document.querySelectorAll('#presets button')) {
     button.addEventListener('click', () => {
+      if (!ready) return;  // the table of presets is in the module
       const index = Number(button.dataset.preset);
       // Y first, then Z, as the window sets them.
       setSlider('y', Module._tq4_preset(index, 0));
