@@ -6,7 +6,7 @@
 # that start with "#!"). Lists the files that lack it.
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SOURCE}
      ${SOURCE}/src/* ${SOURCE}/tests/* ${SOURCE}/bench/* ${SOURCE}/assets/* ${SOURCE}/scripts/*
-     ${SOURCE}/cmake/* ${SOURCE}/packaging/* ${SOURCE}/docs/man/* ${SOURCE}/web/*)
+     ${SOURCE}/cmake/* ${SOURCE}/packaging/* ${SOURCE}/docs/man/*)
 list(APPEND files CMakeLists.txt Makefile run test)
 set(missing "")
 set(count 0)

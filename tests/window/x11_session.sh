@@ -12,7 +12,7 @@ dir=$(mktemp -d)
 pids=
 trap 'kill $pids 2>/dev/null; rm -rf "$dir"' EXIT
 export XDG_RUNTIME_DIR="$dir"
-# make test runs the tests on the offscreen platform; this one needs the X server's window.
+# make test runs every test with Qt's offscreen platform; this one needs the X server.
 unset QT_QPA_PLATFORM
 fail() { echo "x11_session: $*" >&2; exit 1; }
 
