@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The simulator on a real X server (an Xvfb of its own): a session worked with synthetic X
 # input and recorded with --record, cut short by SIGTERM, replays headless to the identical
 # frame and state; a click right after a tooltip showed is not lost; and the window destroyed by
@@ -11,6 +12,8 @@ dir=$(mktemp -d)
 pids=
 trap 'kill $pids 2>/dev/null; rm -rf "$dir"' EXIT
 export XDG_RUNTIME_DIR="$dir"
+# make test runs every test with Qt's offscreen platform; this one needs the X server.
+unset QT_QPA_PLATFORM
 fail() { echo "x11_session: $*" >&2; exit 1; }
 
 # Xvfb picks a free display itself and says which (no race with other servers starting).
@@ -22,9 +25,6 @@ for _ in $(seq 1 100); do
 done
 [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
 export DISPLAY=":$(cat "$dir/display")"
-# The window opens on this X server even when the test command asks Qt for its offscreen
-# platform (make test does, for every other window test).
-unset QT_QPA_PLATFORM
 
 # Waits for the simulator's window and sets X, Y (its client area's top-left) and WID.
 find_window() {
