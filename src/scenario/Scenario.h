@@ -59,6 +59,9 @@ struct Scenario {
   std::vector<ScenarioStep> Steps;
   uint64_t TotalWait = 0;       // sum of every wait
   int PowerOns = 0;             // number of "button on" steps
+  // Set before reading when the steps continue a session whose LCD has already shown a
+  // frame (steps sent to the running window): "snapshot" needs no "button on" before it.
+  bool LitBefore = false;
   ScenarioFileOpener Open = OpenScenarioFileFromDisk;
 };
 
