@@ -42,6 +42,22 @@ int64_t Distance(const ProfileRow& a, const ProfileRow& b) {
 
 }  // namespace
 
+void PassChooser::Add(const ProfileRow& row) {
+  if (!pending_ || Distance(row, last_) >= Distance(farthest_, last_)) farthest_ = row;
+  latest_ = row;
+  pending_ = true;
+}
+
+bool PassChooser::Take(ProfileRow* row) {
+  if (!pending_) return false;
+  *row = farthest_;
+  last_ = farthest_;
+  // The latest, when it was not the one taken, is the next pass's value.
+  pending_ = farthest_.Y != latest_.Y || farthest_.Z != latest_.Z;
+  farthest_ = latest_;
+  return true;
+}
+
 LiveFeed::LiveFeed() {
   status_.setInterval(1000);
   connect(&status_, &QTimer::timeout, this, [this] {
@@ -113,7 +129,7 @@ bool LiveFeed::Open(const std::string& from, std::string* error) {
 
 void LiveFeed::Attach(TForm1& form) {
   form_ = &form;
-  last_ = {form.TrackBar1->value(), form.TrackBar2->value()};
+  chooser_ = PassChooser({form.TrackBar1->value(), form.TrackBar2->value()});
   connect(socket_.get(), &QUdpSocket::readyRead, this, &LiveFeed::Read);
   form.SetFeedHook([this] { OnPump(); });
   status_.start();
@@ -146,28 +162,18 @@ void LiveFeed::Read() {
     ++received_;
     lastText_ = inG ? QStringLiteral("%1 g").arg(g, 0, 'f', 2) : QStringLiteral("%1,%2 counts").arg(row.Y).arg(row.Z);
     if (form_ == nullptr) continue;
-    if (form_->OnDepth() == 0) {
-      // No passes while off: each value at once, as a slider moved by hand.
-      Apply(row);
-      continue;
-    }
-    if (!pending_ || Distance(row, last_) >= Distance(farthest_, last_)) farthest_ = row;
-    latest_ = row;
-    pending_ = true;
+    chooser_.Add(row);
+    // No passes while off: each value at once, as a slider moved by hand.
+    if (form_->OnDepth() == 0 && chooser_.Take(&row)) Apply(row);
   }
 }
 
 void LiveFeed::OnPump() {
-  if (!pending_) return;
-  const ProfileRow chosen = farthest_;
-  const bool latestLeft = chosen.Y != latest_.Y || chosen.Z != latest_.Z;
-  Apply(chosen);
-  pending_ = latestLeft;
-  farthest_ = latest_;
+  ProfileRow row{};
+  if (chooser_.Take(&row)) Apply(row);
 }
 
 void LiveFeed::Apply(const ProfileRow& row) {
-  last_ = row;
   ++applied_;
   // setValue emits the change as a drag does, and the window's change handling runs.
   form_->TrackBar1->setValue(row.Y);

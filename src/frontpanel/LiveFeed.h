@@ -24,6 +24,22 @@
 class QUdpSocket;
 class TForm1;
 
+// The choice of one value a pass (see above).
+class PassChooser {
+ public:
+  explicit PassChooser(ProfileRow applied) : last_(applied) {}
+  // A value came.
+  void Add(const ProfileRow& row);
+  // The value for this pass: false when none came since the last.
+  bool Take(ProfileRow* row);
+
+ private:
+  bool pending_ = false;
+  ProfileRow latest_{};
+  ProfileRow farthest_{};
+  ProfileRow last_;  // the value applied last
+};
+
 class LiveFeed final : public QObject {
  public:
   LiveFeed();
@@ -52,11 +68,7 @@ class LiveFeed final : public QObject {
   std::unique_ptr<QUdpSocket> socket_;
   QString where_;
   TForm1* form_ = nullptr;
-  // The values that came since the last pass.
-  bool pending_ = false;
-  ProfileRow latest_{};
-  ProfileRow farthest_{};
-  ProfileRow last_{2048, 2048};  // the value applied last
+  PassChooser chooser_{{2048, 2048}};
   uint64_t received_ = 0;
   uint64_t ignored_ = 0;
   uint64_t applied_ = 0;
