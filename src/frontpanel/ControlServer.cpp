@@ -222,7 +222,8 @@ void ControlServer::Close() {
 
 void ControlServer::Accept(QIODevice* io) {
   if (form_ == nullptr || static_cast<int>(clients_.size()) >= MAX_CLIENTS) {
-    io->write("error: too many clients (at most " + QByteArray::number(MAX_CLIENTS) + " at once)\n");
+    io->write(form_ == nullptr ? QByteArray("error: the window is not open\n")
+                               : "error: too many clients (at most " + QByteArray::number(MAX_CLIENTS) + " at once)\n");
     if (auto* local = qobject_cast<QLocalSocket*>(io)) {
       connect(local, &QLocalSocket::disconnected, local, &QObject::deleteLater);
       local->disconnectFromServer();
@@ -246,11 +247,20 @@ void ControlServer::Accept(QIODevice* io) {
     connect(tcp, &QAbstractSocket::disconnected, this, [this, id] { Drop(id); }, Qt::QueuedConnection);
   }
   connect(io, &QIODevice::readyRead, this, [this, id] {
-    if (Client* found = Find(id)) ReadLines(*found);
+    Client* found = Find(id);
+    if (found == nullptr || !ReadLines(*found)) return;
+    // While the instrument runs, a step only starts listening to the pumps: started here, it
+    // acts at the end of this very pump. While off it may run the instrument's loops (ON),
+    // which start from a posted call.
+    if (form_ != nullptr && form_->OnDepth() > 0) {
+      Next();
+    } else {
+      ScheduleNext();
+    }
   });
   clients_.push_back(std::move(client));
   ShowStatus();
-  if (io->bytesAvailable() > 0) ReadLines(*clients_.back());
+  if (io->bytesAvailable() > 0 && ReadLines(*clients_.back())) ScheduleNext();
 }
 
 ControlServer::Client* ControlServer::Find(uint64_t clientId) {
@@ -260,7 +270,7 @@ ControlServer::Client* ControlServer::Find(uint64_t clientId) {
   return nullptr;
 }
 
-void ControlServer::ReadLines(Client& client) {
+bool ControlServer::ReadLines(Client& client) {
   bool queued = false;
   char piece[MAX_LINE + 2];
   while (client.Queued < MAX_QUEUED && client.Io->bytesAvailable() > 0) {
@@ -294,7 +304,7 @@ void ControlServer::ReadLines(Client& client) {
     ++client.Queued;
     queued = true;
   }
-  if (queued) ScheduleNext();
+  return queued;
 }
 
 void ControlServer::Drop(uint64_t clientId) {
@@ -328,7 +338,14 @@ void ControlServer::Answer(uint64_t clientId, const std::string& text) {
     return;
   }
   client->Io->write(text.data(), static_cast<qint64>(text.size()));
-  if (client->Io->bytesAvailable() > 0) ReadLines(*client);
+  // Out now rather than when the window's events are next handled: the answer leaves in the
+  // pump that played the step.
+  if (auto* local = qobject_cast<QLocalSocket*>(client->Io)) {
+    local->flush();
+  } else if (auto* tcp = qobject_cast<QAbstractSocket*>(client->Io)) {
+    tcp->flush();
+  }
+  if (client->Io->bytesAvailable() > 0 && ReadLines(*client)) ScheduleNext();
 }
 
 void ControlServer::ScheduleNext() {

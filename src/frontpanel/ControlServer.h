@@ -58,7 +58,8 @@ class ControlServer final : public QObject {
   struct Step;
 
   void Accept(QIODevice* io);
-  void ReadLines(Client& client);
+  // Queues the client's complete lines; true when any was queued.
+  bool ReadLines(Client& client);
   void Drop(uint64_t clientId);
   Client* Find(uint64_t clientId);
   void Answer(uint64_t clientId, const std::string& text);

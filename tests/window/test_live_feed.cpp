@@ -66,7 +66,9 @@ TEST(LiveFeed, ChoosesOneValueAPassAndKeepsAPeak) {
     ProfileRow row{};
     const bool taken = chooser.Take(&row);
     ASSERT_EQ(taken, !pass.Applied.empty()) << "pass " << number;
-    if (taken) EXPECT_EQ(row.Z, pass.Applied[0]) << "pass " << number;
+    if (taken) {
+      EXPECT_EQ(row.Z, pass.Applied[0]) << "pass " << number;
+    }
   }
 }
 
