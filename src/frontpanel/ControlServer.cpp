@@ -28,7 +28,8 @@ namespace {
 // it) and no pause between steps while off.
 class ControlHost final : public WindowHost {
  public:
-  explicit ControlHost(TForm1& form) : WindowHost(form) {}
+  // Panel.Pumps counts the window's passes since it opened, so a client can time steps.
+  explicit ControlHost(TForm1& form) : WindowHost(form, 0) {}
   void OnEveryPump(std::function<void()> pumped) override { Pump = std::move(pumped); }
   // Only recordings ("record" steps, which the socket refuses) watch the frames.
   void OnEveryPresent(std::function<void(const uint8_t*)>) override {}

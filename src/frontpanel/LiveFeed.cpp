@@ -160,7 +160,8 @@ void LiveFeed::Read() {
       continue;
     }
     ++received_;
-    lastText_ = inG ? QStringLiteral("%1 g").arg(g, 0, 'f', 2) : QStringLiteral("%1,%2 counts").arg(row.Y).arg(row.Z);
+    lastText_ = inG ? QStringLiteral("%1 g%2").arg(g, 0, 'f', 2).arg(std::fabs(g) > 5.12 ? " (clipped)" : "")
+                    : QStringLiteral("%1,%2 counts").arg(row.Y).arg(row.Z);
     if (form_ == nullptr) continue;
     chooser_.Add(row);
     // No passes while off: each value at once, as a slider moved by hand.

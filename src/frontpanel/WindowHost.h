@@ -16,7 +16,10 @@
 // same handler, so a session being recorded records the play's steps like clicks.
 class WindowHost : public ScenarioHost {
  public:
-  explicit WindowHost(TForm1& form) : form_(form), view_(form, form.Pumps()), presentsAtStart_(form.Presents()) {}
+  // Panel.Pumps counts the passes from the host's start, or from pumpsBefore.
+  explicit WindowHost(TForm1& form) : WindowHost(form, form.Pumps()) {}
+  WindowHost(TForm1& form, uint64_t pumpsBefore)
+      : form_(form), view_(form, pumpsBefore), presentsAtStart_(form.Presents()) {}
   ~WindowHost() override { Release(); }
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;

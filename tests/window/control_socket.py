@@ -181,6 +181,11 @@ def session_and_bad_clients():
                   all(p.startswith(s) for p, s in zip(printed, printed_start)),
                   f"'{step}' answered {printed} {last!r}, wanted {printed_start} {last_start!r}...")
     check(os.path.getsize(os.path.join(WORK, "shot.png")) > 0, "the snapshot is written in the simulator's folder")
+    with Tq4Client(path) as sim:
+        before = sim.field("Panel.Pumps")
+        sim.step("wait 7")
+        after = sim.field("Panel.Pumps")
+        check(before > 100 and after - before >= 8, f"Panel.Pumps counts the window's passes: {before}, {after}")
 
     # Two clients: one queue, served in the order the lines arrive.
     with Tq4Client(path) as first, Tq4Client(path) as second:
