@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of tq4-scenario: each file read, checked and played from a fresh
 // instrument, a line per file, a closing count, and the reports and pictures asked for.
 #include "scenario/Runner.h"
@@ -16,6 +17,7 @@
 #include "scenario/Reports.h"
 #include "scenario/Scenario.h"
 #include "scenario/TextKit.h"
+#include "Version.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ void Usage(std::ostream& out) {
          "  --junit FILE       writes a JUnit XML report\n"
          "  --scale N          pictures with each LCD pixel an N x N block, 1 to 8 (default 2,\n"
          "                     as the window shows it)\n"
+         "  --version          prints the version\n"
          "  exit status 0: every file passed; 1: an expectation failed; 2: a file was rejected\n"
          "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
 }
@@ -45,7 +48,8 @@ struct Options {
 };
 
 // Reads the options; false (with a message) when they are not understood.
-bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, std::string* problem) {
+bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, bool* version,
+                 std::string* problem) {
   SetPictureScale(PICTURE_SCALE);  // each run from the default, also several runs in one process
   bool filesOnly = false;
   for (int i = 1; i < argc; ++i) {
@@ -63,6 +67,8 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       options->NoPictures = true;
     } else if (arg == "--help" || arg == "-h") {
       *help = true;
+    } else if (arg == "--version") {
+      *version = true;
     } else if (arg == "--record") {
       value = &options->Record;
     } else if (arg == "--artifacts") {
@@ -91,7 +97,7 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
     }
     SetPictureScale(scale[0] - '0');
   }
-  if (options->Files.empty() && !*help) {
+  if (options->Files.empty() && !*help && !*version) {
     *problem = "no scenario file given";
     return false;
   }
@@ -171,14 +177,19 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
 int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   Options options;
   bool help = false;
+  bool version = false;
   std::string problem;
-  if (!ReadOptions(argc, argv, &options, &help, &problem) || !NamesAreDistinct(options, &problem)) {
+  if (!ReadOptions(argc, argv, &options, &help, &version, &problem) || !NamesAreDistinct(options, &problem)) {
     err << "tq4-scenario: " << problem << "\n";
     Usage(err);
     return 2;
   }
   if (help) {
     Usage(out);
+    return 0;
+  }
+  if (version) {
+    out << "tq4-scenario " << TQ4_VERSION << "\n";
     return 0;
   }
 

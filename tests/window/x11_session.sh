@@ -1,5 +1,6 @@
 #!/bin/sh
-# The simulator on a real X server (run under xvfb-run): a session worked with synthetic X
+# SPDX-License-Identifier: MIT
+# The simulator on a real X server (an Xvfb of its own): a session worked with synthetic X
 # input and recorded with --record, cut short by SIGTERM, replays headless to the identical
 # frame and state; a click right after a tooltip showed is not lost; and the window destroyed by
 # another X client ends the simulator with status 0.
@@ -8,13 +9,26 @@ set -u
 sim=$1
 runner=$2
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+pids=
+trap 'kill $pids 2>/dev/null; rm -rf "$dir"' EXIT
 export XDG_RUNTIME_DIR="$dir"
+# make test runs every test with Qt's offscreen platform; this one needs the X server.
+unset QT_QPA_PLATFORM
 fail() { echo "x11_session: $*" >&2; exit 1; }
+
+# Xvfb picks a free display itself and says which (no race with other servers starting).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+pids=$!
+for _ in $(seq 1 100); do
+  [ -s "$dir/display" ] && break
+  sleep 0.1
+done
+[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
+export DISPLAY=":$(cat "$dir/display")"
 
 # Waits for the simulator's window and sets X, Y (its client area's top-left) and WID.
 find_window() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     WID=$(xdotool search --name "Corvane Meridel TQ-4" 2>/dev/null | head -1)
     [ -n "$WID" ] && break
     sleep 0.1
@@ -27,6 +41,7 @@ click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
 
 "$sim" --record "$dir/session.scn" &
 pid=$!
+pids="$pids $pid"
 find_window
 xdotool windowfocus "$WID" 2>/dev/null
 click 88 352              # ON
@@ -53,6 +68,7 @@ grep -q '^expect lcd$' "$dir/session.scn" || fail "SIGTERM did not write the fin
 
 "$sim" &
 pid=$!
+pids="$pids $pid"
 find_window
 click 88 352
 sleep 1
