@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Measures the control socket and the live G feed on a real X server (a fresh Xvfb):
 the round trip of one `expect` step on the idle running window, and the CPU time of the
 simulator and of the X server over 20 s on the main display, without and with a 60 Hz

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """A client for the simulator's control socket (tq4sim --listen), standard library only.
 
 Each step is a line of the scenario language; the simulator answers every step with exactly

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Replays a recorded G stream into the simulator's live G input (tq4sim --g-from), as a
 flight simulator sends it: one datagram per value, at a steady rate. Standard library only.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control socket: lines in, one scenario step each, answers out.
 #include "frontpanel/ControlServer.h"
 
@@ -56,7 +57,8 @@ bool IsControl(char c) {
 }
 
 bool ParsePort(const std::string& text, uint16_t* port) {
-  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), digit)) return false;
   const int value = std::stoi(text);
   if (value > 65535) return false;
   *port = static_cast<uint16_t>(value);
@@ -380,16 +382,16 @@ void ControlServer::Next() {
   }
 }
 
-bool ControlServer::Start(Queued queued) {
+void ControlServer::Start(Queued queued) {
   const uint64_t id = queued.ClientId;
-  if (Find(id) == nullptr) return false;
+  if (Find(id) == nullptr) return;
   if (!queued.Error.empty()) {
     Answer(id, "error: " + queued.Error + "\n");
-    return false;
+    return;
   }
   if (form_->Closing()) {
     Answer(id, "error: the window is closing\n");
-    return false;
+    return;
   }
   auto step = std::make_unique<Step>();
   step->ClientId = id;
@@ -398,16 +400,16 @@ bool ControlServer::Start(Queued queued) {
   std::vector<ScenarioError> errors;
   if (!ParseScenario(queued.Line, QDir::currentPath().toStdString(), step->Steps, errors)) {
     Answer(id, "error: " + (errors.empty() ? std::string("the step cannot be read") : errors.front().Message) + "\n");
-    return false;
+    return;
   }
   if (step->Steps.Steps.empty()) {
     Answer(id, "ok\n");  // a blank line or a comment
-    return false;
+    return;
   }
   for (const ScenarioStep& each : step->Steps.Steps) {
     if (each.Kind == StepKind::RecordStart || each.Kind == StepKind::RecordStop) {
       Answer(id, "error: 'record' works in scenario files only (play one with 'tq4sim --play FILE.scn')\n");
-      return false;
+      return;
     }
   }
   Step& raw = *step;
@@ -424,7 +426,7 @@ bool ControlServer::Start(Queued queued) {
       const std::string message = WithoutName(outcome.Message);
       text += (outcome.Status == ScenarioStatus::Failed ? "fail: " : "error: ") + message.substr(0, message.find('\n')) + "\n";
     }
-    Finished(raw, true, text);
+    Finished(raw, text);
   };
   step->Playback = std::make_unique<ScenarioPlayback>(step->Steps, *step->Host, step->Out, step->Options);
   current_ = std::move(step);
@@ -436,10 +438,9 @@ bool ControlServer::Start(Queued queued) {
     raw.Playback->Run();
     --running_;
   }
-  return true;
 }
 
-void ControlServer::Finished(Step& step, bool, const std::string& text) {
+void ControlServer::Finished(Step& step, const std::string& text) {
   step.Done = true;
   Answer(step.ClientId, text);
   ScheduleNext();
@@ -464,7 +465,7 @@ void ControlServer::WatchOff() {
   if (form_ == nullptr || form_->OnDepth() > 0 || running_ > 0) return;
   watchOff_.stop();
   current_->Host->Cancel();
-  Finished(*current_, false, "error: the instrument was switched off before the step was over\n");
+  Finished(*current_, "error: the instrument was switched off before the step was over\n");
 }
 
 void ControlServer::ShowStatus() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control socket (--listen): other programs drive the running window with the scenario
 // language, one step a line, and get one answer line per step. The protocol is described in
 // src/scenario/PROTOCOL.md.
@@ -65,8 +66,10 @@ class ControlServer final : public QObject {
   void Answer(uint64_t clientId, const std::string& text);
   void ScheduleNext();
   void Next();
-  bool Start(Queued queued);
-  void Finished(Step& step, bool ok, const std::string& text);
+  // Reads and starts one queued line, or answers it at once.
+  void Start(Queued queued);
+  // The step is over: its answer goes out, and the next step is due.
+  void Finished(Step& step, const std::string& text);
   void OnPump();
   void WatchOff();
   void RetireCurrent();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Live G from datagrams.
 #include "frontpanel/LiveFeed.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Live G (--g-from udp:PORT): G values from datagrams, such as a flight simulator sends,
 // fed into the sliders through the same change handling as a slider moved by hand.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as a scenario's host (see ScenarioHost): its real controls, worked through the
 // handlers a click runs.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The simulator's control socket and live G input, through real sockets (offscreen window):
 answers to good and bad steps; the same steps through the socket and in a scenario file end at
 the same frame and state; two clients are served in the order their lines arrive; misbehaving

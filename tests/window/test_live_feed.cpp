@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Live G: reading a datagram's value, and the one value a pass that reaches the sliders.
 #include <gtest/gtest.h>
 
