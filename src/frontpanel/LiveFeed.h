@@ -56,6 +56,8 @@ class LiveFeed final : public QObject {
   // Reads one datagram's text; false when it is not a value.
   static bool ReadValue(const char* data, size_t size, ProfileRow* row, double* g, bool* inG);
 
+  // Where it listens, as a user would name it (udp:127.0.0.1:5500).
+  const QString& Where() const { return where_; }
   uint64_t Received() const { return received_; }
   uint64_t Ignored() const { return ignored_; }
   uint64_t Applied() const { return applied_; }

@@ -2,9 +2,19 @@
 // Live G: reading a datagram's value, and the one value a pass that reaches the sliders.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QUdpSocket>
 #include <string>
 #include <vector>
 
+#include "WindowFixture.h"
+#include "frontpanel/ControlServer.h"
 #include "frontpanel/LiveFeed.h"
 
 namespace {
@@ -71,6 +81,52 @@ TEST(LiveFeed, ChoosesOneValueAPassAndKeepsAPeak) {
       EXPECT_EQ(row.Z, pass.Applied[0]) << "pass " << number;
     }
   }
+}
+
+using SocketStatus = WindowTest;
+
+// The status bar tells where the socket listens and how many clients it has, and the live
+// feed's state: values, the last one, the datagrams ignored. While off, a value moves the
+// sliders at once, as a hand would.
+TEST_F(SocketStatus, ShowsTheSocketAndTheLiveFeed) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.filePath(QStringLiteral("status.sock")).toStdString();
+  ControlServer server;
+  LiveFeed feed;
+  std::string error;
+  ASSERT_TRUE(server.Listen(path, &error)) << error;
+  ASSERT_TRUE(feed.Open("udp:127.0.0.1:0", &error)) << error;
+  server.Attach(*form);
+  feed.Attach(*form);
+  const QString status = form->StatusBar1->currentMessage();
+  EXPECT_TRUE(status.contains(QStringLiteral("Listening on %1: 0 clients").arg(QString::fromStdString(path))))
+      << status.toStdString();
+  EXPECT_TRUE(status.contains(QStringLiteral("Live G from udp:127.0.0.1:"))) << status.toStdString();
+
+  QUdpSocket sender;
+  const quint16 port = static_cast<quint16>(feed.Where().section(':', -1).toUInt());
+  sender.writeDatagram(QByteArray("not a value"), QHostAddress::LocalHost, port);
+  sender.writeDatagram(QByteArray("2.5\n"), QHostAddress::LocalHost, port);
+  QElapsedTimer clock;
+  clock.start();
+  while (feed.Received() + feed.Ignored() < 2 && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_EQ(feed.Ignored(), 1u);
+  EXPECT_EQ(feed.Received(), 1u);
+  EXPECT_EQ(form->TrackBar2->value(), 1048);  // 2048 - 400 x 2.5
+  EXPECT_EQ(form->LabelValue(form->Label3), 1048);
+  while (!form->StatusBar1->currentMessage().contains(QStringLiteral("last 2.50 g, 1 ignored")) &&
+         clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_TRUE(form->StatusBar1->currentMessage().contains(QStringLiteral("last 2.50 g, 1 ignored")))
+      << form->StatusBar1->currentMessage().toStdString();
+  feed.Close();
+  server.Close();
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+  EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty()) << form->StatusBar1->currentMessage().toStdString();
 }
 
 }  // namespace
