@@ -465,7 +465,9 @@ void ControlServer::WatchOff() {
   if (form_ == nullptr || form_->OnDepth() > 0 || running_ > 0) return;
   watchOff_.stop();
   current_->Host->Cancel();
-  Finished(*current_, "error: the instrument was switched off before the step was over\n");
+  // OFF waits for the instrument to react; going off is that reaction.
+  const bool off = current_->Steps.Steps.back().Kind == StepKind::ButtonOff;
+  Finished(*current_, off ? "ok\n" : "error: the instrument was switched off before the step was over\n");
 }
 
 void ControlServer::ShowStatus() {

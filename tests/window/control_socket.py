@@ -285,6 +285,11 @@ def session_and_bad_clients():
     with Tq4Client(path) as sim:
         sim.step("key f1")
         sim.step("wait 10")
+        # OFF answers once the instrument has gone off; a wait then cannot be played.
+        check(sim.raw("button off")[1] == "ok", "button off answers ok")
+        check(sim.raw("wait 2")[1].startswith("error: wait 2: the instrument is off"), "a wait while off is refused")
+        sim.step("button on")
+        sim.step("wait 100")
 
     status, _, err = stop(sim_process)
     check(status == 0, f"SIGTERM ended the listening simulator with status {status}: {err}")
@@ -298,12 +303,22 @@ def session_and_bad_clients():
 
 
 def stale_socket_is_replaced():
+    """A stale socket file is replaced; a play in the window goes on beside the socket, and a
+    wait cut short by OFF (the play's) is answered with an error."""
     path = os.path.join(WORK, "stale.sock")
     dead = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     dead.bind(path)
     dead.close()  # the file stays, nobody listens
-    process = start("--listen", path)
+    play = os.path.join(WORK, "switch_off.scn")
+    with open(play, "w") as scenario:
+        scenario.write("button on\nwait 150\nbutton off\n")
+    process = start("--listen", path, "--play", play)
     wait_for_socket(path, process)
+    time.sleep(0.5)
+    with Tq4Client(path) as sim:
+        check(sim.raw("wait 100000")[1] == "error: the instrument was switched off before the step was over",
+              "a wait cut short by OFF is answered with an error")
+        check(sim.raw("expect screen ScreenMain")[1] == "ok", "the window answers after the play switched it off")
     status, _, err = stop(process)
     check(status == 0 and not os.path.exists(path), f"a stale socket is replaced: {status} {err}")
 
