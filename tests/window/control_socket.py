@@ -374,7 +374,8 @@ def live_feed_over_tcp():
         feeder.close()
     expected.pop("screen", None)
     check(values == expected, f"the live feed of the stream gives {values}; the runner's play gives {expected}")
-    stop(process)
+    status, _, err = stop(process)
+    check(status == 0, f"the simulator with a live feed ended with status {status}: {err}")
 
 
 options_are_refused()
