@@ -177,7 +177,9 @@ class Reader {
  public:
   Reader(std::string_view text, const std::string& baseDir, Scenario& scenario,
          std::vector<ScenarioError>& errors)
-      : lines_(SplitLines(text)), baseDir_(baseDir), scenario_(scenario), errors_(errors) {}
+      : lines_(SplitLines(text)), baseDir_(baseDir), scenario_(scenario), errors_(errors) {
+    poweredOn_ = scenario.LitBefore;
+  }
 
   void ReadAll() {
     blocks_.push_back(Block{});
@@ -193,9 +195,10 @@ class Reader {
       blocks_.pop_back();
     }
     const Block& whole = blocks_.back();
-    scenario_.TotalWait = whole.Waits;
-    scenario_.PowerOns = static_cast<int>(std::min<uint64_t>(whole.PowerOns, 1u << 30));
-    scenario_.StepsPlayed = whole.Steps;
+    // Added to what the scenario held: steps may be read onto the end of earlier ones.
+    scenario_.TotalWait += whole.Waits;
+    scenario_.PowerOns += static_cast<int>(std::min<uint64_t>(whole.PowerOns, 1u << 30));
+    scenario_.StepsPlayed += whole.Steps;
   }
 
  private:
