@@ -1,7 +1,10 @@
 // Per-file lines, the closing line and the JUnit report of tq4-scenario.
 #include "scenario/Reports.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <ctime>
 #include <ostream>
 #include <sstream>
 
@@ -51,6 +54,7 @@ std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result) {
   result->Message = outcome.Message;
   result->Expected = outcome.Expected;
   result->Actual = outcome.Actual;
+  result->Failures = outcome.Failures;
   switch (outcome.Status) {
     case ScenarioStatus::Passed:
       result->Verdict = FileVerdict::Passed;
@@ -58,7 +62,14 @@ std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result) {
              " passes";
     case ScenarioStatus::Failed:
       result->Verdict = FileVerdict::Failed;
-      return "after " + std::to_string(outcome.Expectations) + " expectations held";
+      // One failure reads as it always has; several say how many failed and held in all.
+      if (outcome.Failures.size() > 1) {
+        return std::to_string(outcome.Failures.size()) + " expectations failed, " +
+               std::to_string(outcome.Expectations) + " held";
+      }
+      return "after " +
+             std::to_string(outcome.Failures.empty() ? outcome.Expectations : outcome.Failures[0].HeldBefore) +
+             " expectations held";
     case ScenarioStatus::Error:
       result->Verdict = FileVerdict::Rejected;
       return "could not be played as written";
@@ -67,7 +78,13 @@ std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result) {
 }
 
 void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, const std::string& detail) {
-  if (result.Verdict != FileVerdict::Passed && !result.Message.empty() && result.Line > 0) {
+  if (!result.Failures.empty()) {
+    out.flush();
+    for (const ScenarioFailure& failure : result.Failures) err << failure.Message << "\n";
+  }
+  const bool stoppedAfterFailures = result.Verdict == FileVerdict::Rejected && !result.Failures.empty();
+  if (result.Verdict != FileVerdict::Passed && !result.Message.empty() && result.Line > 0 &&
+      (result.Failures.empty() || stoppedAfterFailures)) {
     out.flush();
     err << result.Message << "\n";
   }
@@ -76,7 +93,13 @@ void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, 
       out << result.Path << ": passed" << (detail.empty() ? "" : ", " + detail) << "\n";
       break;
     case FileVerdict::Failed:
-      out << result.Path << ": failed at line " << result.Line << (detail.empty() ? "" : ", " + detail) << "\n";
+      if (result.Failures.size() > 1) {
+        out << result.Path << ": failed at lines ";
+        for (size_t i = 0; i < result.Failures.size(); ++i) out << (i ? ", " : "") << result.Failures[i].Line;
+        out << (detail.empty() ? "" : ": " + detail) << "\n";
+      } else {
+        out << result.Path << ": failed at line " << result.Line << (detail.empty() ? "" : ", " + detail) << "\n";
+      }
       break;
     case FileVerdict::Rejected:
       out << result.Path << ": rejected" << (result.Line > 0 ? " at line " + std::to_string(result.Line) : "")
@@ -126,32 +149,77 @@ std::string XmlEscape(const std::string& text) {
   return escaped;
 }
 
-std::string JUnitReport(const std::vector<FileResult>& results, double seconds) {
+std::string ReportTimestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  return text;
+}
+
+std::string ReportHostname() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+  return name;
+}
+
+std::string JUnitReport(const std::vector<FileResult>& results, double seconds, const std::string& timestamp,
+                        const std::string& hostname) {
   int failures = 0, errors = 0;
   for (const FileResult& result : results) {
     failures += result.Verdict == FileVerdict::Failed;
     errors += result.Verdict == FileVerdict::Rejected;
   }
+  std::ostringstream counts;
+  counts << "tests=\"" << results.size() << "\" failures=\"" << failures << "\" errors=\"" << errors;
   std::ostringstream xml;
   xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      << "<testsuite name=\"tq4-scenario\" tests=\"" << results.size() << "\" failures=\"" << failures
-      << "\" errors=\"" << errors << "\" skipped=\"0\" time=\"" << Seconds(seconds) << "\">\n";
+      << "<testsuites name=\"tq4-scenario\" " << counts.str() << "\" time=\"" << Seconds(seconds) << "\">\n"
+      << "<testsuite name=\"tq4-scenario\" " << counts.str() << "\" skipped=\"0\" time=\"" << Seconds(seconds)
+      << "\" timestamp=\"" << XmlEscape(timestamp) << "\" hostname=\"" << XmlEscape(hostname) << "\">\n";
   for (const FileResult& result : results) {
     const std::string name = XmlEscape(result.Path);
-    xml << "  <testcase classname=\"tq4-scenario\" name=\"" << name << "\" file=\"" << name << "\" time=\""
-        << Seconds(result.Seconds) << "\"";
+    xml << "  <testcase classname=\"tq4-scenario\" name=\"" << name << "\" file=\"" << name << "\"";
+    const int line = result.Line > 0 ? result.Line : result.ProblemLine;
+    if (result.Verdict != FileVerdict::Passed && line > 0) xml << " line=\"" << line << "\"";
+    xml << " time=\"" << Seconds(result.Seconds) << "\"";
     if (result.Verdict == FileVerdict::Passed) {
       xml << "/>\n";
       continue;
     }
-    const bool failed = result.Verdict == FileVerdict::Failed;
-    const char* element = failed ? "failure" : "error";
-    std::string body = result.Message;
-    if (failed) body += "\nexpected:\n" + result.Expected + "\nactual:\n" + result.Actual;
-    xml << ">\n    <" << element << " type=\"" << (failed ? "expectation" : "rejected") << "\" message=\""
-        << XmlEscape(FirstLine(result.Message)) << "\">" << XmlEscape(body) << "</" << element
-        << ">\n  </testcase>\n";
+    xml << ">\n";
+    // Every failed expectation in one failure element, each with its expected and actual value.
+    if (!result.Failures.empty()) {
+      std::string message = FirstLine(result.Failures[0].Message);
+      if (result.Failures.size() > 1) {
+        message += " (and " + std::to_string(result.Failures.size() - 1) + " more, at line";
+        message += result.Failures.size() > 2 ? "s " : " ";
+        for (size_t i = 1; i < result.Failures.size(); ++i) {
+          message += (i > 1 ? ", " : "") + std::to_string(result.Failures[i].Line);
+        }
+        message += ")";
+      }
+      std::string body;
+      for (const ScenarioFailure& failure : result.Failures) {
+        if (!body.empty()) body += "\n\n";
+        body += failure.Message + "\nexpected:\n" + failure.Expected + "\nactual:\n" + failure.Actual;
+      }
+      xml << "    <failure type=\"expectation\" message=\"" << XmlEscape(message) << "\">" << XmlEscape(body)
+          << "</failure>\n";
+    }
+    if (result.Verdict == FileVerdict::Rejected) {
+      xml << "    <error type=\"rejected\" message=\"" << XmlEscape(FirstLine(result.Message)) << "\">"
+          << XmlEscape(result.Message) << "</error>\n";
+    }
+    // The pictures of the failures, as CI servers attach them.
+    std::string attachments;
+    for (const ScenarioFailure& failure : result.Failures) {
+      for (const std::string& picture : failure.Pictures) attachments += "[[ATTACHMENT|" + picture + "]]\n";
+    }
+    if (!attachments.empty()) xml << "    <system-out>" << XmlEscape(attachments) << "</system-out>\n";
+    xml << "  </testcase>\n";
   }
-  xml << "</testsuite>\n";
+  xml << "</testsuite>\n</testsuites>\n";
   return xml.str();
 }

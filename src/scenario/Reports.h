@@ -15,9 +15,11 @@ struct FileResult {
   FileVerdict Verdict = FileVerdict::Passed;
   double Seconds = 0;        // reading and playing it
   int Line = 0;              // the step that failed or could not be played; 0 for the whole file
+  int ProblemLine = 0;       // a file rejected when read: the line of its first problem (0 for none)
   std::string Message;       // what failed, or every problem of a rejected file, one a line
   std::string Expected;      // a failed expectation's wanted and found values
   std::string Actual;
+  std::vector<ScenarioFailure> Failures;  // every failed expectation (the first as above)
 };
 
 // Every problem of a rejected file with its line, on err.
@@ -33,6 +35,12 @@ std::string ClosingLine(const std::vector<FileResult>& results);
 // Text made safe for XML content and attribute values: markup characters escaped,
 // characters XML cannot hold and bytes that are not UTF-8 replaced by U+FFFD.
 std::string XmlEscape(const std::string& text);
-// The JUnit XML report: one testsuite, one testcase per file (its path as the name, its
-// time), a failure for a failed expectation, an error for a rejected file.
-std::string JUnitReport(const std::vector<FileResult>& results, double seconds);
+// The JUnit XML report: a testsuites root holding one testsuite (with its timestamp and
+// host), one testcase per file (its path as the name and file, the failing line, its
+// time), one failure listing every failed expectation, an error for a rejected file, and
+// the pictures of a failure as attachments in system-out ("[[ATTACHMENT|path]]").
+std::string JUnitReport(const std::vector<FileResult>& results, double seconds, const std::string& timestamp,
+                        const std::string& hostname);
+// The ISO 8601 time (UTC) and the machine's name, for the report.
+std::string ReportTimestamp();
+std::string ReportHostname();

@@ -15,6 +15,7 @@
 #include "scenario/Pictures.h"
 #include "scenario/Reports.h"
 #include "scenario/Scenario.h"
+#include "scenario/StateFields.h"
 #include "scenario/TextKit.h"
 
 namespace {
@@ -26,10 +27,15 @@ void Usage(std::ostream& out) {
          "  --no-pictures      play and check everything but write no picture\n"
          "  --record PATH      the whole session as an animated GIF: PATH is the GIF for one\n"
          "                     file, a folder (one NAME.gif per scenario) for several\n"
-         "  --artifacts DIR    a failed 'expect lcd' writes expected, actual and diff PNGs here\n"
+         "  --artifacts DIR    a failed 'expect lcd' or 'expect text' writes its pictures here\n"
          "  --junit FILE       writes a JUnit XML report\n"
          "  --scale N          pictures with each LCD pixel an N x N block, 1 to 8 (default 2,\n"
          "                     as the window shows it)\n"
+         "  --stop-at-first    a failed expectation stops its file (by default the file goes on\n"
+         "                     and every failed expectation is reported)\n"
+         "  --update           a failing 'expect lcd FILE' rewrites FILE with what the LCD shows\n"
+         "                     (its '?' kept), and a missing FILE is written; each is reported\n"
+         "  --list fields      the fields a scenario can read; --list screens: the screens\n"
          "  exit status 0: every file passed; 1: an expectation failed; 2: a file was rejected\n"
          "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
 }
@@ -37,6 +43,9 @@ void Usage(std::ostream& out) {
 struct Options {
   bool Check = false;
   bool NoPictures = false;
+  bool StopAtFirst = false;
+  bool Update = false;
+  std::string List;
   std::string Record;
   std::string Artifacts;
   std::string JUnit;
@@ -61,6 +70,16 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       options->Check = true;
     } else if (arg == "--no-pictures") {
       options->NoPictures = true;
+    } else if (arg == "--stop-at-first") {
+      options->StopAtFirst = true;
+    } else if (arg == "--update") {
+      options->Update = true;
+    } else if (arg == "--list") {
+      if (i + 1 >= argc || (std::strcmp(argv[i + 1], "fields") != 0 && std::strcmp(argv[i + 1], "screens") != 0)) {
+        *problem = "--list takes 'fields' or 'screens'";
+        return false;
+      }
+      options->List = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       *help = true;
     } else if (arg == "--record") {
@@ -91,7 +110,7 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
     }
     SetPictureScale(scale[0] - '0');
   }
-  if (options->Files.empty() && !*help) {
+  if (options->Files.empty() && !*help && options->List.empty()) {
     *problem = "no scenario file given";
     return false;
   }
@@ -135,9 +154,13 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
   FileResult result;
   result.Path = path;
   Scenario scenario;
+  scenario.FramesMayBeMissing = options.Update && !options.Check;
   std::vector<ScenarioError> errors;
   if (!LoadScenarioFile(path, scenario, errors)) {
     result.Verdict = FileVerdict::Rejected;
+    for (const ScenarioError& error : errors) {
+      if (error.Line > 0 && result.ProblemLine == 0) result.ProblemLine = error.Line;
+    }
     std::ostringstream problems;
     ReportProblems(problems, path, errors);
     result.Message = problems.str();
@@ -157,6 +180,8 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
   play.RecordPath = RecordPathFor(options, path);
   play.ArtifactsDir = options.Artifacts;
   play.ArtifactsStem = StemOf(path);
+  play.StopAtFirst = options.StopAtFirst;
+  play.Update = options.Update;
   const ScenarioOutcome outcome = RunScenario(scenario, out, play);
   result.Seconds = SecondsSince(start);
   for (const std::string& note : outcome.Notes) err << path << ": note: " << note << "\n";
@@ -181,6 +206,15 @@ int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::o
     Usage(out);
     return 0;
   }
+  if (!options.List.empty()) {
+    if (options.List == "fields") {
+      for (int i = 0; i < STATE_FIELD_COUNT; ++i) out << STATE_FIELDS[i].Name << "\n";
+    } else {
+      for (int i = 0; i < SCREEN_NAME_COUNT; ++i) out << SCREEN_NAMES[i].Name << "\n";
+      out << "none\n";
+    }
+    return 0;
+  }
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<FileResult> results;
@@ -197,7 +231,7 @@ int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::o
     bool written = MakeParentFolders(options.JUnit, &error);
     if (written) {
       std::ofstream report(options.JUnit, std::ios::binary | std::ios::trunc);
-      report << JUnitReport(results, SecondsSince(start));
+      report << JUnitReport(results, SecondsSince(start), ReportTimestamp(), ReportHostname());
       report.close();
       written = static_cast<bool>(report);
       if (!written) error = "cannot write '" + options.JUnit + "'";

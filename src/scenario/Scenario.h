@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "instrument/InstrumentState.h"
+#include "lcd/LcdGeometry.h"
 #include "scenario/StateFields.h"
+#include "scripted/LcdTextFinder.h"
 
 enum class StepKind {
   SliderY,
@@ -35,7 +37,15 @@ enum class StepKind {
   Snapshot,     // the LCD as a PNG
   RecordStart,  // presented frames into a GIF from here
   RecordStop,
+  ExpectText,   // a text drawn with the instrument's fonts is on the LCD (or, negated, is not)
+  PrintText,    // every text the LCD shows
+  RepeatStart,  // "repeat N": the steps up to the matching RepeatEnd, N times
+  RepeatEnd,
 };
+
+// How "expect <field>" compares: "expect GNow 10", "expect GNow not 10", "expect GNow >= 3",
+// "expect GNow 49..51".
+enum class Comparison { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Between };
 
 struct ScenarioStep {
   StepKind Kind;
@@ -46,7 +56,18 @@ struct ScenarioStep {
   ScreenHandler Screen = nullptr;
   std::string Frame;            // expected LCD picture (64 lines of 114 '#' or '.')
   std::string FrameSource;      // the golden file's path, or "inline frame"
-  std::string Path;             // play, snapshot, record: the file, beside the scenario
+  std::string Path;             // play, snapshot, record, expect lcd <file>: the file, beside the scenario
+  Comparison Compare = Comparison::Equal;  // expect <field>
+  int64_t High = 0;             // expect <field> A..B: B (Value is A)
+  bool Negated = false;         // expect screen not ..., expect no text
+  // expect lcd region X,Y,W,H: the rectangle compared; the whole LCD otherwise. Frame then
+  // holds Region.H lines of Region.W characters; '?' marks a pixel that does not matter.
+  struct Rectangle {
+    int X = 0, Y = 0, W = LCD_WIDTH, H = LCD_HEIGHT;
+  } Region;
+  bool FrameMissing = false;    // expect lcd <file> under --update: the file does not exist yet
+  LcdTextQuery Text;            // expect text
+  size_t Jump = 0;              // RepeatStart: the index after its RepeatEnd; RepeatEnd: its RepeatStart
 };
 
 // Opens the files a scenario names (frame pictures and profiles): from disk by default;
@@ -58,8 +79,10 @@ struct Scenario {
   std::string Name;             // the file name, for messages
   std::vector<ScenarioStep> Steps;
   uint64_t TotalWait = 0;       // sum of every wait
-  int PowerOns = 0;             // number of "button on" steps
+  int PowerOns = 0;             // number of "button on" steps (repeated ones counted each time)
+  uint64_t StepsPlayed = 0;     // steps the scenario plays, repeats counted in full
   ScenarioFileOpener Open = OpenScenarioFileFromDisk;
+  bool FramesMayBeMissing = false;  // --update: a missing frame file is written, not an error
 };
 
 struct ScenarioError {
@@ -71,6 +94,10 @@ struct ScenarioError {
 // count as passes too).
 constexpr int64_t SCENARIO_MAX_WAIT = 1000000;
 constexpr uint64_t SCENARIO_MAX_TOTAL_WAIT = 20000000;
+// The most a "repeat" or a counted key ("keys cw*57") may repeat, and the most steps a whole
+// scenario may play with its repeats.
+constexpr int64_t SCENARIO_MAX_REPEAT = 1000000;
+constexpr uint64_t SCENARIO_MAX_STEPS_PLAYED = 20000000;
 // The largest scenario file read.
 constexpr size_t SCENARIO_FILE_MAX = 4 * 1024 * 1024;
 
@@ -89,15 +116,27 @@ enum class ScenarioStatus {
   Error = 2,   // the scenario could not be played as written
 };
 
+// One failed expectation.
+struct ScenarioFailure {
+  int Line = 0;
+  std::string Message;          // the step with its file and line, what was found
+  std::string Expected;
+  std::string Actual;
+  std::vector<std::string> Pictures;  // artifacts written for it
+  int HeldBefore = 0;                 // expectations that held before it
+};
+
 struct ScenarioOutcome {
   ScenarioStatus Status = ScenarioStatus::Passed;
-  int Line = 0;                 // the step that failed
+  int Line = 0;                 // the step that failed (the first failure)
   std::string Message;          // what failed: expected and actual, frames side by side
   uint64_t Pumps = 0;           // host event pumps (passes) played
   int Expectations = 0;         // expectations that held
   std::string Expected;         // a failed expectation: the value or frame wanted,
   std::string Actual;           // and the one found
   std::vector<std::string> Notes;  // remarks that do not change the outcome (an empty recording)
+  std::vector<ScenarioFailure> Failures;  // every failed expectation, in order (the first as above)
+  std::vector<std::string> Updated;       // --update: the frame files rewritten
 };
 
 struct PlayOptions {
@@ -108,6 +147,8 @@ struct PlayOptions {
   std::string RecordPath;       // the whole session's presented frames as a GIF; empty for none
   std::string ArtifactsDir;     // a failed "expect lcd" writes its pictures here; empty for none
   std::string ArtifactsStem;    // the start of their names (the scenario's name)
+  bool StopAtFirst = false;     // a failed expectation stops the file (otherwise it goes on)
+  bool Update = false;          // a failed "expect lcd <file>" rewrites the file with the LCD
   // Whoever watches the play (the window's status bar): each step as it starts, each failed
   // expectation or unplayable step with the runner's message, and the outcome once.
   std::function<void(const ScenarioStep& step)> StepStarted;

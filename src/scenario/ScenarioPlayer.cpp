@@ -2,7 +2,10 @@
 // pumps of the running instrument or at once while it is off. One player for every host:
 // the runner's headless panel here, the window's real controls in the simulator.
 #include <array>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <ostream>
 
@@ -10,11 +13,14 @@
 #include "instrument/PowerOn.h"
 #include "instrument/Presets.h"
 #include "lcd/LcdGeometry.h"
+#include "scenario/FrameChecks.h"
 #include "scenario/Pictures.h"
 #include "scenario/Profile.h"
 #include "scenario/Scenario.h"
+#include "scenario/TextKit.h"
 #include "scenario/ScenarioHost.h"
 #include "scripted/FrameText.h"
+#include "scripted/LcdTextFinder.h"
 #include "scripted/ScriptedPanel.h"
 
 namespace {
@@ -71,6 +77,50 @@ class ScriptedHost final : public ScenarioHost {
  private:
   ScriptedPanel panel_;
 };
+
+// Fields whose values are colours, shown in hex as "expect" takes them (0xRRGGBB).
+bool IsHexField(const StateField* field) { return std::string_view(field->Name) == "Panel.Led"; }
+
+std::string FieldValue(const StateField* field, int64_t value) {
+  if (!IsHexField(field) || value < 0) return std::to_string(value);
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%06" PRIX64, static_cast<uint64_t>(value));
+  return text;
+}
+
+bool Compares(const ScenarioStep& step, int64_t actual) {
+  switch (step.Compare) {
+    case Comparison::Equal: return actual == step.Value;
+    case Comparison::NotEqual: return actual != step.Value;
+    case Comparison::Less: return actual < step.Value;
+    case Comparison::LessOrEqual: return actual <= step.Value;
+    case Comparison::Greater: return actual > step.Value;
+    case Comparison::GreaterOrEqual: return actual >= step.Value;
+    case Comparison::Between: return actual >= step.Value && actual <= step.High;
+  }
+  return false;
+}
+
+// What the expectation wants, as written after the field: "60", "not 5", ">= 3", "49..51".
+std::string Wanted(const ScenarioStep& step) {
+  const std::string value = FieldValue(step.Field, step.Value);
+  switch (step.Compare) {
+    case Comparison::Equal: return value;
+    case Comparison::NotEqual: return "not " + value;
+    case Comparison::Less: return "< " + value;
+    case Comparison::LessOrEqual: return "<= " + value;
+    case Comparison::Greater: return "> " + value;
+    case Comparison::GreaterOrEqual: return ">= " + value;
+    case Comparison::Between: return value + ".." + FieldValue(step.Field, step.High);
+  }
+  return value;
+}
+
+std::string TextList(const uint8_t* frame) {
+  std::string list;
+  for (const LcdTextPlace& place : ListLcdTexts(frame)) list += "  " + DescribeLcdTextPlace(place) + "\n";
+  return list.empty() ? "  (no text)\n" : list;
+}
 
 // A profile being played: its file open, its rows read one a pass.
 struct Playing {
@@ -136,6 +186,7 @@ class ScenarioPlayback::Player {
     panel_.OnEveryPresent([this](const uint8_t* frame) {
       session_.Add(frame);
       recording_.Add(frame);
+      Presented(frame);
     });
   }
 
@@ -278,11 +329,112 @@ class ScenarioPlayback::Player {
     }
   }
 
+  // A failed expectation: every one is kept; the first is the outcome's. With StopAtFirst it
+  // stops the play, otherwise the play goes on.
   void Fail(const ScenarioStep& step, const std::string& expected, const std::string& actual,
-            const std::string& message) {
+            const std::string& message, std::vector<std::string> pictures = {}) {
+    ScenarioFailure failure;
+    failure.Line = step.Line;
+    failure.Message = scenario_.Name + ":" + std::to_string(step.Line) + ": " + step.Source + ": " + message +
+                      " (pump " + std::to_string(Pumps()) + ")";
+    failure.Expected = expected;
+    failure.Actual = actual;
+    failure.Pictures = std::move(pictures);
+    failure.HeldBefore = outcome_.Expectations;
+    outcome_.Failures.push_back(failure);
+    if (outcome_.Failures.size() > 1 && !options_.StopAtFirst) {
+      if (options_.StepFailed) options_.StepFailed(failure.Message);
+      return;
+    }
     outcome_.Expected = expected;
     outcome_.Actual = actual;
-    Stop(ScenarioStatus::Failed, step, message);
+    if (options_.StopAtFirst) return Stop(ScenarioStatus::Failed, step, message);
+    outcome_.Status = ScenarioStatus::Failed;
+    outcome_.Line = step.Line;
+    outcome_.Message = failure.Message;
+    if (options_.StepFailed) options_.StepFailed(failure.Message);
+  }
+
+  // Every frame presented: the last two are kept, and the pictures waiting for the frame
+  // after a failed "expect text" are written.
+  void Presented(const uint8_t* frame) {
+    std::memcpy(previousFrame_.data(), lastFrame_.data(), FRAME_BUFFER_SIZE);
+    std::memcpy(lastFrame_.data(), frame, FRAME_BUFFER_SIZE);
+    ++presented_;
+    for (const auto& [failure, path] : afterPictures_) {
+      std::string error;
+      if (WriteFramePng(path, frame, &error)) {
+        outcome_.Failures[failure].Pictures.push_back(path);
+      } else {
+        outcome_.Notes.push_back(error);
+      }
+    }
+    afterPictures_.clear();
+  }
+
+  std::string ArtifactBase(const ScenarioStep& step) const {
+    return options_.ArtifactsDir + "/" + options_.ArtifactsStem + "-line" + std::to_string(step.Line) + "-";
+  }
+
+  bool WantArtifacts() const { return options_.WritePictures && !options_.ArtifactsDir.empty(); }
+
+  void CheckText(const ScenarioStep& step) {
+    const FrameBytes shown = ShownFrame(panel_);
+    const LcdTextQuery& query = step.Text;
+    const LcdTextSearch search = FindLcdText(shown.data(), query);
+    if (search.Found != step.Negated) return Held();
+    // What was wanted, as the step wrote it after "expect".
+    const std::string wanted = Trim(step.Source.substr(step.Source.find_first_of(" \t") + 1));
+    std::string message;
+    std::string actual;
+    if (step.Negated) {
+      message = "\"" + query.Text + "\" is on the LCD: " + DescribeLcdTextPlace(search.Place);
+      actual = DescribeLcdTextPlace(search.Place) + "\n";
+    } else if (search.Differing < 0) {
+      message = "\"" + query.Text + "\" is not on the LCD, and cannot be where the step looks";
+      actual = "";
+    } else {
+      message = "\"" + query.Text + "\" is not on the LCD; the closest is " + DescribeLcdTextPlace(search.Place) +
+                ", where " + std::to_string(search.Differing) +
+                (search.Differing == 1 ? " pixel differs" : " pixels differ");
+      actual = "closest: " + DescribeLcdTextPlace(search.Place) + ", " + std::to_string(search.Differing) +
+               " pixels differ\n";
+    }
+    actual += "texts on the LCD:\n" + TextList(shown.data());
+    std::vector<std::string> pictures;
+    if (WantArtifacts()) {
+      const std::string base = ArtifactBase(step);
+      std::string error;
+      bool written = WriteFramePng(base + "actual.png", shown.data(), &error);
+      if (written) pictures.push_back(base + "actual.png");
+      if (written && !step.Negated && search.Differing > 0) {
+        FrameBytes expected = shown;
+        DrawLcdTextPlace(expected.data(), search.Place);
+        written = WriteFramePng(base + "expected.png", expected.data(), &error) &&
+                  WriteDiffPng(base + "diff.png", expected.data(), shown.data(), &error);
+        if (written) pictures.insert(pictures.end(), {base + "expected.png", base + "diff.png"});
+      }
+      if (written && presented_ > 1) {
+        written = WriteFramePng(base + "before.png", previousFrame_.data(), &error);
+        if (written) pictures.push_back(base + "before.png");
+      }
+      // The frame after it is written when the next pass presents it.
+      if (written) afterPictures_.emplace_back(outcome_.Failures.size(), base + "after.png");
+      std::string names;
+      for (const std::string& picture : pictures) {
+        names += (names.empty() ? "" : ",") + picture.substr(base.size(), picture.size() - base.size() - 4);
+      }
+      message += written ? "; pictures in " + base + "{" + names + "}.png, and " + base +
+                               "after.png once the next pass presents"
+                         : "; " + error;
+    }
+    Fail(step, wanted, actual, message, pictures);
+  }
+
+  void PrintText(const ScenarioStep& step) {
+    const FrameBytes shown = ShownFrame(panel_);
+    out_ << scenario_.Name << ":" << step.Line << ": text on the LCD at pump " << Pumps() << "\n"
+         << TextList(shown.data());
   }
 
   void Held() { ++outcome_.Expectations; }
@@ -300,21 +452,51 @@ class ScenarioPlayback::Player {
 
   void CheckFrame(const ScenarioStep& step) {
     const FrameBytes shown = ShownFrame(panel_);
-    const std::string shownText = FrameToText(shown.data());
-    if (shownText == step.Frame) return Held();
-    std::string message = "the LCD differs from the " + step.FrameSource + " (rows marked >>)";
-    if (options_.WritePictures && !options_.ArtifactsDir.empty()) {
-      FrameBytes expected{};
-      TextToFrame(step.Frame, expected.data(), nullptr);
-      const std::string base = options_.ArtifactsDir + "/" + options_.ArtifactsStem + "-line" +
-                               std::to_string(step.Line) + "-";
+    const FrameRectangle area{step.Region.X, step.Region.Y, step.Region.W, step.Region.H};
+    const bool whole = area.W == LCD_WIDTH && area.H == LCD_HEIGHT;
+    const std::string shownText = RectangleText(shown.data(), area);
+    const PictureComparison comparison =
+        step.FrameMissing ? PictureComparison{1, 0, 0, false} : ComparePicture(shown.data(), area, step.Frame);
+    if (comparison.Differing == 0) return Held();
+    if (options_.Update && !step.Path.empty()) return UpdateFrameFile(step, shownText);
+    std::string message = std::string(whole ? "the LCD" : "the LCD's region " + std::to_string(area.X) + "," +
+                                                              std::to_string(area.Y) + "," + std::to_string(area.W) +
+                                                              "," + std::to_string(area.H)) +
+                          " differs from the " + step.FrameSource + " (rows marked >>): " +
+                          DescribeComparison(comparison);
+    std::vector<std::string> pictures;
+    if (WantArtifacts()) {
+      FrameBytes expected = shown;
+      ApplyPicture(expected.data(), area, step.Frame);
+      const std::string base = ArtifactBase(step);
       std::string error;
       const bool written = WriteFramePng(base + "expected.png", expected.data(), &error) &&
                            WriteFramePng(base + "actual.png", shown.data(), &error) &&
                            WriteDiffPng(base + "diff.png", expected.data(), shown.data(), &error);
+      if (written) pictures = {base + "expected.png", base + "actual.png", base + "diff.png"};
       message += written ? "; pictures in " + base + "{expected,actual,diff}.png" : "; " + error;
     }
-    Fail(step, step.Frame, shownText, message + "\n" + FrameDiff(step.Frame, shownText));
+    const bool plain = whole && step.Frame.find('?') == std::string::npos;
+    const std::string diff = plain ? FrameDiff(step.Frame, shownText) : PictureDiff(step.Frame, shownText, area.Y);
+    Fail(step, step.Frame, shownText, message + "\n" + diff, pictures);
+  }
+
+  // --update: the frame file is rewritten with what the LCD shows (keeping its '?'), and
+  // the note says so.
+  void UpdateFrameFile(const ScenarioStep& step, const std::string& shownText) {
+    const std::string picture = step.FrameMissing ? shownText : KeepDontCares(step.Frame, shownText);
+    std::string error;
+    if (MakeParentFolders(step.Path, &error)) {
+      std::ofstream file(step.Path, std::ios::binary | std::ios::trunc);
+      file << picture;
+      file.close();
+      if (!file) error = "cannot write the frame file '" + step.Path + "'";
+    }
+    if (!error.empty()) return Stop(ScenarioStatus::Error, step, error);
+    outcome_.Updated.push_back(step.Path);
+    outcome_.Notes.push_back("line " + std::to_string(step.Line) + ": " + (step.FrameMissing ? "wrote" : "rewrote") +
+                             " the frame file '" + step.Path + "' with what the LCD shows");
+    Held();
   }
 
   void Perform(const ScenarioStep& step) {
@@ -348,12 +530,16 @@ class ScenarioPlayback::Player {
         break;
       case StepKind::ExpectField: {
         const int64_t actual = step.Field->Read(panel_.View());
-        if (actual == step.Value) {
+        if (Compares(step, actual)) {
           Held();
         } else {
-          Fail(step, std::to_string(step.Value), std::to_string(actual),
-               std::string(step.Field->Name) + " is " + std::to_string(actual) + ", not " +
-                   std::to_string(step.Value));
+          const std::string found = FieldValue(step.Field, actual);
+          const std::string wanted = Wanted(step);
+          Fail(step, wanted, found,
+               std::string(step.Field->Name) + " is " + found + ", not " +
+                   (step.Compare == Comparison::Between ? "within " + wanted
+                    : step.Compare == Comparison::NotEqual ? "other than " + FieldValue(step.Field, step.Value)
+                                                            : wanted));
         }
         break;
       }
@@ -361,8 +547,12 @@ class ScenarioPlayback::Player {
       case StepKind::ExpectReturnScreen: {
         const bool current = step.Kind == StepKind::ExpectScreen;
         const ScreenHandler actual = current ? State.CurrentScreen : State.ReturnScreen;
-        if (actual == step.Screen) {
+        if ((actual == step.Screen) != step.Negated) {
           Held();
+        } else if (step.Negated) {
+          Fail(step, std::string("not ") + NameOfScreen(step.Screen), NameOfScreen(actual),
+               std::string(current ? "CurrentScreen" : "ReturnScreen") + " is " + NameOfScreen(actual) +
+                   ", which it should not be");
         } else {
           Fail(step, NameOfScreen(step.Screen), NameOfScreen(actual),
                std::string(current ? "CurrentScreen" : "ReturnScreen") + " is " + NameOfScreen(actual) +
@@ -383,8 +573,8 @@ class ScenarioPlayback::Player {
              << ")\n";
         break;
       case StepKind::PrintField:
-        out_ << scenario_.Name << ":" << step.Line << ": " << step.Field->Name << " " << step.Field->Read(panel_.View())
-             << " (pump " << Pumps() << ")\n";
+        out_ << scenario_.Name << ":" << step.Line << ": " << step.Field->Name << " "
+             << FieldValue(step.Field, step.Field->Read(panel_.View())) << " (pump " << Pumps() << ")\n";
         break;
       case StepKind::Snapshot: {
         if (!options_.WritePictures) break;
@@ -403,6 +593,23 @@ class ScenarioPlayback::Player {
       }
       case StepKind::RecordStop:
         if (recording_.IsOpen()) FinishRecording(&step);
+        break;
+      case StepKind::ExpectText:
+        CheckText(step);
+        break;
+      case StepKind::PrintText:
+        PrintText(step);
+        break;
+      case StepKind::RepeatStart:
+        repeats_.push_back(step.Value);
+        break;
+      case StepKind::RepeatEnd:
+        // Back to the first step of the body while passes of the repeat remain.
+        if (!repeats_.empty() && --repeats_.back() > 0) {
+          next_ = step.Jump + 1;
+        } else if (!repeats_.empty()) {
+          repeats_.pop_back();
+        }
         break;
       case StepKind::ButtonOn:
       case StepKind::Wait:
@@ -428,6 +635,11 @@ class ScenarioPlayback::Player {
   GifRecorder recording_;   // the "record" steps
   const ScenarioStep* recordingStep_ = nullptr;
   ScenarioOutcome outcome_;
+  std::vector<int64_t> repeats_;  // the passes left of each repeat being played, innermost last
+  FrameBytes lastFrame_{};        // the last two frames presented
+  FrameBytes previousFrame_{};
+  uint64_t presented_ = 0;
+  std::vector<std::pair<size_t, std::string>> afterPictures_;  // failure index, path
 };
 
 uint64_t PumpLimit(const Scenario& scenario) {

@@ -1,6 +1,7 @@
 // Text helpers for the scenario and profile readers.
 #include "scenario/TextKit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -98,4 +99,67 @@ std::string StemOf(const std::string& path) {
   const size_t dot = name.find_last_of('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   return name;
+}
+
+namespace {
+
+// Levenshtein distance of two short names (at most 64 characters each), on the stack; any
+// distance beyond limit is reported as limit + 1 as soon as it is certain.
+size_t EditDistance(const std::string& a, const std::string& b, size_t limit) {
+  size_t row[65];
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    size_t smallest = row[0];
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      const size_t replace = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+      row[j] = std::min(replace, std::min(row[j], row[j - 1]) + 1);
+      smallest = std::min(smallest, row[j]);
+      diagonal = above;
+    }
+    if (smallest > limit) return limit + 1;
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::vector<std::string> ClosestNames(std::string_view name, const std::vector<std::string>& candidates) {
+  const std::string wanted = Lower(name);
+  // Names far longer than any candidate are not typing slips, and not worth comparing.
+  if (wanted.empty() || wanted.size() > 64) return {};
+  const size_t allowed = std::max<size_t>(2, wanted.size() / 3);
+  std::vector<std::pair<size_t, std::string>> close;
+  for (const std::string& candidate : candidates) {
+    const std::string lower = Lower(candidate);
+    if (lower.size() > 64) continue;
+    size_t distance = allowed + 1;
+    if (wanted.size() >= 3 && lower.compare(0, wanted.size(), wanted) == 0) {
+      distance = 1;  // the start of the name
+    } else if ((lower.size() > wanted.size() ? lower.size() - wanted.size() : wanted.size() - lower.size()) <= allowed) {
+      distance = EditDistance(wanted, lower, allowed);
+    }
+    if (distance <= allowed) close.emplace_back(distance, candidate);
+  }
+  std::stable_sort(close.begin(), close.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> names;
+  for (const auto& entry : close) {
+    if (entry.first > close.front().first || names.size() == 3) break;
+    names.push_back(entry.second);
+  }
+  return names;
+}
+
+std::string DidYouMean(std::string_view name, const std::vector<std::string>& candidates) {
+  const std::vector<std::string> names = ClosestNames(name, candidates);
+  if (names.empty()) return "";
+  std::string text = "did you mean ";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text + "?";
 }

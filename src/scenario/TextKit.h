@@ -26,3 +26,9 @@ std::string JoinPath(const std::string& baseDir, const std::string& path);
 std::string FolderOf(const std::string& path);
 // A file's name without its folder and its last extension: "a/b/flow.scn" gives "flow".
 std::string StemOf(const std::string& path);
+
+// The candidates closest to a mistyped name, regardless of case (edit distance, or the name
+// as the start of a candidate), best first; empty when none is close.
+std::vector<std::string> ClosestNames(std::string_view name, const std::vector<std::string>& candidates);
+// "did you mean A?" or "did you mean A or B?"; empty when nothing is close.
+std::string DidYouMean(std::string_view name, const std::vector<std::string>& candidates);

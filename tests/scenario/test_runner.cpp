@@ -143,21 +143,29 @@ TEST_F(RunnerTest, TheJUnitReportParsesBackWithACasePerFile) {
   };
   std::vector<Case> cases;
   QXmlStreamReader reader(QString::fromStdString(xml));
-  int suites = 0;
-  std::string suiteTests, suiteFailures, suiteErrors;
+  int suites = 0, roots = 0;
+  std::string suiteTests, suiteFailures, suiteErrors, timestamp, hostname;
+  std::vector<std::string> lines;
   while (!reader.atEnd()) {
     if (reader.readNext() != QXmlStreamReader::StartElement) continue;
     const auto attribute = [&reader](const char* name) {
       return reader.attributes().value(QString::fromLatin1(name)).toString().toStdString();
     };
     const std::string element = reader.name().toString().toStdString();
-    if (element == "testsuite") {
+    if (element == "testsuites") {
+      ++roots;
+      EXPECT_EQ(suites, 0) << "the root comes first";
+    } else if (element == "testsuite") {
       ++suites;
       suiteTests = attribute("tests");
       suiteFailures = attribute("failures");
       suiteErrors = attribute("errors");
+      timestamp = attribute("timestamp");
+      hostname = attribute("hostname");
     } else if (element == "testcase") {
       cases.push_back({attribute("name"), "", ""});
+      EXPECT_EQ(attribute("file"), attribute("name"));
+      lines.push_back(attribute("line"));
       EXPECT_FALSE(attribute("time").empty());
     } else if (element == "failure" || element == "error") {
       ASSERT_FALSE(cases.empty());
@@ -166,7 +174,13 @@ TEST_F(RunnerTest, TheJUnitReportParsesBackWithACasePerFile) {
     }
   }
   ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n" << xml;
+  EXPECT_EQ(roots, 1);
   EXPECT_EQ(suites, 1);
+  EXPECT_EQ(timestamp.size(), 19u) << timestamp;  // 2026-12-13T00:15:03
+  EXPECT_EQ(timestamp[10], 'T') << timestamp;
+  EXPECT_FALSE(hostname.empty());
+  // The failing step's line on the failed case; the rejected file's bad line on its case.
+  EXPECT_EQ(lines, (std::vector<std::string>{"", "4", "2", "3"}));
   EXPECT_EQ(suiteTests, "4");
   EXPECT_EQ(suiteFailures, "2");
   EXPECT_EQ(suiteErrors, "1");
@@ -179,6 +193,96 @@ TEST_F(RunnerTest, TheJUnitReportParsesBackWithACasePerFile) {
   EXPECT_NE(cases[2].message.find("unknown key 'enter'"), std::string::npos) << cases[2].message;
   EXPECT_EQ(cases[3].name, odd);
   EXPECT_NE(xml.find("expected:\nScreenMainMenu\nactual:\nScreenMain</failure>"), std::string::npos) << xml;
+}
+
+TEST_F(RunnerTest, EveryFailureOfAFileIsReportedUnlessStopAtFirst) {
+  const std::string several = folder.Write(
+      "e_several.scn",
+      "button on\nwait 80\nexpect CycleLimitPos 60\nexpect screen ScreenMain\nexpect GNow 99\nexpect GNow 0\n");
+  const ToolRun all = RunTool({"--junit", folder / "all.xml", several});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_NE(all.out.find(several + ": failed at lines 3, 5: 2 expectations failed, 2 held\n"), std::string::npos)
+      << all.out;
+  // The first failure reads as it did when the file stopped there; the second follows.
+  const std::string first = several + ":3: expect CycleLimitPos 60: CycleLimitPos is 50, not 60 (pump 81)\n";
+  EXPECT_EQ(all.err.find(first), 0u) << all.err;
+  EXPECT_NE(all.err.find(several + ":5: expect GNow 99: GNow is 0, not 99 (pump 81)"), std::string::npos) << all.err;
+
+  const ToolRun stop = RunTool({"--stop-at-first", several});
+  EXPECT_EQ(stop.status, 1);
+  EXPECT_NE(stop.out.find(several + ": failed at line 3, after 0 expectations held\n"), std::string::npos) << stop.out;
+  EXPECT_EQ(stop.err, first);
+
+  // JUnit: one failure element naming both lines, each with its expected and actual value.
+  std::ifstream in(folder / "all.xml");
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(xml.find("message=\"" + several + ":3: expect CycleLimitPos 60: CycleLimitPos is 50, not 60 (pump 81) (and 1 "
+                     "more, at line 5)\""),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("expected:\n60\nactual:\n50\n\n" + several + ":5: expect GNow 99"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<failure", xml.find("<failure") + 1), std::string::npos) << "one failure element";
+}
+
+TEST_F(RunnerTest, AFailedTextCheckAttachesItsPicturesForCiServers) {
+  const std::string text = folder.Write("f_text.scn",
+                                        "slider z 1648\nbutton on\nwait 80\nexpect text \"MAIN MENU\"\n"
+                                        "expect text \"+1.0\" big at 35,17\nwait 1\n");
+  const std::string artifacts = folder / "art";
+  const ToolRun run = RunTool({"--junit", folder / "text.xml", "--artifacts", artifacts, text});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find(":4: expect text \"MAIN MENU\": \"MAIN MENU\" is not on the LCD; the closest is "),
+            std::string::npos)
+      << run.err;
+  std::ifstream in(folder / "text.xml");
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* picture : {"actual", "expected", "diff", "before", "after"}) {
+    const std::string path = artifacts + "/f_text-line4-" + picture + ".png";
+    EXPECT_TRUE(std::ifstream(path).good()) << path;
+    EXPECT_NE(xml.find("[[ATTACHMENT|" + path + "]]"), std::string::npos) << picture << "\n" << xml;
+  }
+  EXPECT_NE(xml.find("texts on the LCD:\n  &quot;0&quot; normal plain at 36,0\n  &quot;+1.0&quot; normal plain at 78,0\n"
+                     "  &quot;+1.0&quot; big at 35,17\n"), std::string::npos) << xml;
+}
+
+TEST_F(RunnerTest, UpdateRewritesTheFramesOfFailingStepsAndSaysWhich) {
+  // A frame file that is wrong in one row, with don't-care pixels kept by the update.
+  std::string frame;
+  for (int row = 0; row < 64; ++row) frame += (row == 0 ? "??" + std::string(112, '#') : std::string(114, '.')) + "\n";
+  folder.Write("frames/main.txt", frame);
+  const std::string scenario = folder.Write("g_update.scn",
+                                            "button on\nwait 80\nexpect lcd frames/main.txt\n"
+                                            "expect lcd region 0,0,10,8 frames/corner.txt\n");
+  // Without --update the missing file rejects the scenario, as it always has.
+  EXPECT_EQ(RunTool({scenario}).status, 2);
+
+  const ToolRun update = RunTool({"--update", scenario});
+  EXPECT_EQ(update.status, 0) << update.err;
+  EXPECT_NE(update.err.find("note: line 3: rewrote the frame file '" + folder / "frames/main.txt"), std::string::npos)
+      << update.err;
+  EXPECT_NE(update.err.find("note: line 4: wrote the frame file '" + folder / "frames/corner.txt"), std::string::npos)
+      << update.err;
+  std::ifstream in(folder / "frames/main.txt");
+  const std::string rewritten((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rewritten.substr(0, 2), "??");
+  EXPECT_NE(rewritten, frame);
+  // Now the files hold what the LCD shows: a plain run passes, and rewrites nothing.
+  const ToolRun again = RunTool({scenario});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+}
+
+TEST(Runner, ListsTheFieldsAndScreensAScenarioCanRead) {
+  const ToolRun fields = RunTool({"--list", "fields"});
+  EXPECT_EQ(fields.status, 0);
+  EXPECT_EQ(fields.out.substr(0, 7), "Cursor\n");
+  EXPECT_NE(fields.out.find("\nCyclesPos\n"), std::string::npos);
+  EXPECT_NE(fields.out.find("\nPanel.Led\n"), std::string::npos);
+  const ToolRun screens = RunTool({"--list", "screens"});
+  EXPECT_EQ(screens.status, 0);
+  EXPECT_NE(screens.out.find("ScreenMainMenu\n"), std::string::npos);
+  EXPECT_EQ(LastLine(screens.out), "none");
+  EXPECT_EQ(RunTool({"--list", "keys"}).status, 2);
 }
 
 TEST(Reports, XmlEscapeKeepsTheTextAndDropsWhatXmlCannotHold) {

@@ -40,12 +40,12 @@ struct Played {
   std::string printed;
 };
 
-Played Play(const std::string& text, const std::string& baseDir = "") {
+Played Play(const std::string& text, const std::string& baseDir = "", const PlayOptions& options = {}) {
   Parsed parsed = Parse(text, baseDir);
   EXPECT_TRUE(parsed.sound) << (parsed.errors.empty() ? "" : parsed.errors[0].Message);
   std::ostringstream out;
   Played played;
-  played.outcome = RunScenario(parsed.scenario, out);
+  played.outcome = RunScenario(parsed.scenario, out, options);
   played.printed = out.str();
   return played;
 }
@@ -326,8 +326,10 @@ TEST_F(ScenarioTest, RejectsWaitingWhileTheInstrumentIsOff) {
 }
 
 TEST_F(ScenarioTest, TheFirstFailedExpectationStopsTheScenarioWithExpectedAndActual) {
+  PlayOptions stopAtFirst;
+  stopAtFirst.StopAtFirst = true;
   const Played played = Play(
-      "button on\nwait 80\nexpect GNow 0\nexpect screen ScreenMainMenu\nprint GNow\nexpect GNow 5\n");
+      "button on\nwait 80\nexpect GNow 0\nexpect screen ScreenMainMenu\nprint GNow\nexpect GNow 5\n", "", stopAtFirst);
   EXPECT_EQ(played.outcome.Status, ScenarioStatus::Failed);
   EXPECT_EQ(played.outcome.Line, 4);
   EXPECT_EQ(played.outcome.Expectations, 1);
