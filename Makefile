@@ -1,16 +1,20 @@
+# SPDX-License-Identifier: MIT
 # Behind the README's ./run and ./test (which install make first): `make run` starts the simulator,
 # `make test` runs every test under the sanitizers.
 RELEASE_DIR  := build/release
 SANITIZE_DIR := build/sanitize
 FUZZ_DIR     := build/fuzz
+WEB_DIR      := build/web
+WASM_DIR     := build/wasm
 FUZZ_SECONDS ?= 120
 CMAKE_GEN    := -G Ninja
 
-.PHONY: all release-config deps run test bench soak-long gallery package guide fuzz flows clean
+.PHONY: all release-config deps run test bench soak-long gallery package guide fuzz flows web clean
 
-# The default target builds the Release simulator and the scenario runner.
+# The default target builds the Release simulator and the scenario runner, with their manual
+# pages and the data the package installs.
 all: release-config
-	@cmake --build $(RELEASE_DIR) --target tq4sim tq4-scenario
+	@cmake --build $(RELEASE_DIR) --target tq4sim tq4-scenario tq4data
 
 release-config: deps
 	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -23,7 +27,7 @@ deps:
 run: all
 	$(RELEASE_DIR)/tq4sim
 
-test: deps
+test: deps web
 	@cmake -S . -B $(SANITIZE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTQ4_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR)
 	cd $(SANITIZE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/lsan.supp QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
@@ -44,11 +48,9 @@ gallery: release-config
 	@mkdir -p docs/images
 	QT_QPA_PLATFORM=offscreen $(RELEASE_DIR)/tq4gallery docs/images
 
-# The Debian package of the Release simulator, build/release/tq4sim_<version>_<arch>.deb.
-# dpkg-shlibdeps (dpkg-dev) and file compute its dependencies.
-package: DEPS_EXTRA = dpkg-dev file
-package: release-config
-	@cmake --build $(RELEASE_DIR) --target tq4sim
+# The Debian package build/release/tq4sim_<version>_<arch>.deb: the simulator and the scenario
+# runner with their manual pages (cmake/DebianPackage.cmake); scripts/check-package checks it.
+package: all
 	@cd $(RELEASE_DIR) && cpack
 
 # The user's guide: every docs/guide/*.scn and docs/testing/*.scn played by the release runner,
@@ -77,6 +79,17 @@ flows: release-config
 	@cmake --build $(RELEASE_DIR) --target tq4-scenario
 	@for f in docs/flows/*.scn; do \
 	  $(RELEASE_DIR)/tq4-scenario --record docs/images/flow-$$(basename $$f .scn).gif $$f || exit 1; done
+
+# The web page: the instrument core compiled to WebAssembly by Debian's Emscripten, with the
+# page, its script and the face picture, in build/web (open it through any static file server:
+# cd build/web && python3 -m http.server). Emscripten's JavaScript tools need Debian's acorn,
+# which a Node other than Debian's (a newer one installed over it) finds only through NODE_PATH.
+web: export NODE_PATH := /usr/share/nodejs
+web: deps
+	@emcmake cmake -S . -B $(WASM_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DTQ4_WEB_SITE=$(CURDIR)/$(WEB_DIR) >/dev/null
+	@cmake --build $(WASM_DIR)
+	@scripts/web-sizes $(WEB_DIR)
 
 clean:
 	rm -rf build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the instrument's face picture (face.jpg, a 310 x 310 baseline JPEG) and the
 // application icon (tq4sim.png, 256 x 256) into the folder given as the only argument.
 // The window lays its LED, LCD panel and click areas over the features drawn here, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MeasureG alone: sampling, the components, the square root, the average and the tracking.
 #include <benchmark/benchmark.h>
 

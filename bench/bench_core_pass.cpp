@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One whole pass of the run loop's instrument work for every screen: MeasureG, LcdClear and
 // the screen drawing its frame (no key pending), in English and in French.
 #include <benchmark/benchmark.h>

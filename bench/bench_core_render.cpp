@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing primitives and renderers, one call per iteration into the frame buffer, and
 // the expansion of a frame into the window's 2x image.
 #include <benchmark/benchmark.h>

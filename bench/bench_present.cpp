@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presenting a frame into the window's LCD picture: the fast path (the frame expanded
 // straight into the image's rows) against the literal one (four QImage::setPixel writes per
 // LCD pixel, column by column), both through the instrument's own entry points.

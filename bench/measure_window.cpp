@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the simulator window as it runs on a real display: how long the splash lasts,
 // how much of a core the window uses on the main display over ten seconds, and how long a
 // knob click takes to show its effect on the LCD, and how long the window takes to be off after

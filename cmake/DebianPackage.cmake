@@ -1,17 +1,26 @@
-# make package: a Debian package of the simulator, through CPack's DEB generator. Only the
-# tq4sim component goes in (the executable, its desktop entry and icon), whatever else the
-# build may install; dpkg-shlibdeps computes the dependencies (the Qt and libjpeg runtimes).
+# SPDX-License-Identifier: MIT
+# make package: the Debian package tq4sim, through CPack's DEB generator: the simulator and
+# the scenario runner, stripped, with their manual pages, the desktop entry, icon and AppStream
+# data, the copyright file, the changelog and the lintian overrides (packaging/). Only the
+# tq4sim component goes in, whatever else the build may install; dpkg-shlibdeps computes the
+# dependencies (the Qt, libjpeg, libpng and giflib runtimes). scripts/check-package checks it
+# as a Debian maintainer would (lintian, appstreamcli, desktop-file-validate, hardening-check).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tq4sim)
-set(CPACK_PACKAGE_VENDOR "TQ-4 simulator project")
-set(CPACK_PACKAGE_CONTACT "TQ-4 simulator maintainers <tq4sim@example.org>")
+set(CPACK_PACKAGE_VENDOR "TQ-4 simulator contributors")
+set(CPACK_PACKAGE_CONTACT "TQ-4 simulator contributors <tq4sim@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulator of the Corvane Meridel TQ-4 G-force meter")
 set(CPACK_PACKAGE_DESCRIPTION [[
 A desktop simulator of the Corvane Meridel TQ-4, a round panel-mounted
 G-force meter. The meter's own logic runs against simulated hardware in
 one window: the face, the monochrome LCD, the LED, the keys and the
 push-and-turn knob, sliders for the two accelerometer channels,
-orientation presets and the service switches.]])
+orientation presets and the service switches.
+.
+The package also holds tq4-scenario, which plays text scenarios through
+the same code without a window and checks what the instrument holds and
+shows, for testers and CI servers: recorded G profiles, pictures of the
+display as PNG and animated GIF, and JUnit reports.]])
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tq4sim)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tq4gallery: renders the pictures of docs/images from the real code: the simulator window
 // with the instrument running, and every screen of the instrument in English and French,
 // drawn by the screens themselves and shown four times their size; and the window and the

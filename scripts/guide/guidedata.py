@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The key card and the map of the screens, made from the tables in docs/guide/data.
 
   guidedata.py checks DIR    writes a scenario per state, key card line and transition into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escaped exceptions: the message is shown, the instrument is stopped, the window closed,
 // and the event loop left.
 #include "frontpanel/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: a QApplication that shows an exception escaping any event
 // handler in a standard message box and then ends the application.
 #pragma once

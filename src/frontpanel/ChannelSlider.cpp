@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel sliders' wheel.
 #include "frontpanel/ChannelSlider.h"
 

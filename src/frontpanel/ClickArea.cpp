@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The transparent click areas.
 #include "frontpanel/ClickArea.h"
 

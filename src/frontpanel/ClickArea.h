@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A transparent click area over the face picture (Image3, Image5, Image6): it draws
 // nothing, so the face shows through, and reports a click pressed and released inside it
 // and the mouse wheel turned over it. Screen readers and GUI test tools see it as a button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's system colours that the window uses, taken from Qt's palette where Qt has
 // a role for them and chosen here where it has none.
 #pragma once

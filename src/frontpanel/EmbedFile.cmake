@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes a C++ source that holds a file's bytes as an array, for embedding at build time:
 #   cmake -DINPUT=<file> -DOUTPUT=<source> -DSYMBOL=<name> -DHEADER=<include> -P EmbedFile.cmake
 # The array is SYMBOL and its length SYMBOL_SIZE; the output is rewritten only when it changes.

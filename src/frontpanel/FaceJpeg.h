@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The face picture's JPEG bytes, embedded at build time from assets/face.jpg.
 #pragma once
 #include <cstddef>

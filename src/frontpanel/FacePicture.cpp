@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding the face picture with libjpeg straight from memory.
 #include "frontpanel/FacePicture.h"
 

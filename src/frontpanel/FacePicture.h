@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instrument's face picture: a 310 x 310 baseline JPEG embedded in the executable,
 // decoded with libjpeg at start-up.
 #pragma once

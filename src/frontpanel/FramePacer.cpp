@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deadline arithmetic of the frame pacing, kept apart from the sleep so it can be checked.
 #include "frontpanel/FramePacer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paces presentation to the screen's refresh: each frame waits for the next deadline, one
 // refresh period after the previous one, as a display that takes one frame per refresh.
 #pragma once

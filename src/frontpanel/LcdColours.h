@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's LCD grey, apart from the Qt palette so that the headless pictures use the
 // very colour the window shows.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LCD image widget.
 #include "frontpanel/LcdImage.h"
 

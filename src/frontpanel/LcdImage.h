@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Image1, the on-screen LCD: shows its LcdSurface once something has been presented, and
 // nothing at all before (the panel beneath shows through). A frame that is already on the
 // screen is not drawn or repainted again, so an unchanging display costs no painting.

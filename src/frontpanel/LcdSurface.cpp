@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presenting the frame buffer into the LCD picture.
 #include "frontpanel/LcdSurface.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture behind the on-screen LCD: a 229 x 133 QImage into which the frame buffer is
 // expanded at twice its size. No widget, so the presentation can be measured on its own.
 #pragma once

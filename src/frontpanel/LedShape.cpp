@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LED circle: as large as the shorter side allows, centred in the control.
 #include "frontpanel/LedShape.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shape1, the LED: a circle with a black outline whose fill the instrument sets.
 #pragma once
 #include <QColor>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT, a C++ source whose __lsan_default_suppressions returns the text of INPUT
 # (lsan.supp), so that the sanitizer build carries the same suppressions the tests use,
 # and whose __lsan_default_options keeps the list of suppressions used out of the output.

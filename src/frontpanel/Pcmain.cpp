@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator window: its controls, their handlers, and the Panel the instrument uses.
 #include "frontpanel/Pcmain.h"
 

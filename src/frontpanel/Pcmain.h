@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm1, the simulator window: the face picture with the LCD, the LED and the face keys
 // laid over it, the two channel sliders with their presets, and the service controls.
 // It is the instrument's Panel: the instrument reads the sliders and check boxes, ticks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mouse wheel travel in whole notches: an ordinary wheel sends 120 units a notch, while
 // high-resolution wheels and touchpads send parts of one that add up to whole notches.
 #pragma once

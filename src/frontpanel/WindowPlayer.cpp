@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenarios and G profiles played in the window.
 #include "frontpanel/WindowPlayer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playing scenarios and G profiles in the window, with the runner's reader and player: the
 // window's real controls move as the steps say, at the window's pace. Failed expectations
 // go to the status bar and to standard error as the runner prints them; the verdict stays

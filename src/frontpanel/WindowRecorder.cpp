@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording the window as a scenario.
 #include "frontpanel/WindowRecorder.h"
 
@@ -7,6 +8,7 @@
 #include "frontpanel/Pcmain.h"
 #include "frontpanel/WindowView.h"
 #include "lcd/LcdGeometry.h"
+#include "Version.h"
 
 bool WindowRecorder::Open(const std::string& path, std::string* error) {
   char when[64] = "";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording the window: every step done at it goes to a scenario file as it happens (see
 // SessionRecorder), and when the window closes the final state follows as expectations.
 #pragma once

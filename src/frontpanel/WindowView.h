@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's side as a scenario reads it (Panel.SliderY, Panel.Led, ...), for the player
 // and for the final expectations of a recorded session. Passes count from a given pump.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator: the command line, the application object, the window, the event loop. The
 // instrument is off until ON is clicked. Exit status 0 when the window is closed, 1 after an
 // error, 2 when the command line or a file it names is wrong.
@@ -24,6 +25,7 @@
 #include "frontpanel/WindowPlayer.h"
 #include "frontpanel/WindowRecorder.h"
 #include "scenario/Scenario.h"
+#include "Version.h"
 
 namespace {
 

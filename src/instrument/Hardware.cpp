@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware boundary in the simulator: channel inputs, key injection, presentation.
 #include "instrument/Hardware.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated hardware boundary: ADC channels, keys, LCD presentation, LED, events.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's hooks do nothing: there is no backlight, contrast driver or settings store.
 #include "instrument/Hooks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hardware hooks: the moments at which real hardware would act. Empty in the simulator;
 // they live in a library of their own so tests can link counting versions instead.
 #pragma once

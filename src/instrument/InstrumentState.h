@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instrument's one state record: every piece of mutable state of the meter lives here.
 #pragma once
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The attached panel, and the inert one used when none is attached.
 #include "instrument/Panel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Panel: everything the instrument reaches of its window. The Qt window implements it,
 // and so does the scripted panel the tests drive headless.
 #pragma once

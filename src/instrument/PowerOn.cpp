@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PowerOn: the body of the ON button, which returns only when OFF ends the run loop.
 #include "instrument/PowerOn.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The power cycle: defaults, the splash, the warm-up and the run loop.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The orientation presets of the window: slider positions that stand for the instrument held
 // in five orientations. One table for the window's buttons and the headless tools.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read-out digits of the main display: 13 slots from code '-', of which slots 3 to 12 hold
 // "0" to "9" (the sign and the point are drawn by rule, so slots 0 to 2 stay blank). Each digit
 // is drawn in the 21 x 30 box of its 22 x 32 cell, so column 21 and rows 30-31 stay blank:

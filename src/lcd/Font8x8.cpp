@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8 x 8 main font, codes 32 to 138: bold, two-pixel vertical strokes, drawn in columns 0-6
 // and rows 0-6 so that column 7 and row 7 space the characters; only the descenders of g j p q
 // y , ; the tail of Q and _ reach row 7, and only Y \ _ ~ reach column 7. Codes 123 to 126 are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three bitmap font tables in their column-byte layouts.
 #pragma once
 #include <cstdint>

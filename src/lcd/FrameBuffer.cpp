@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame buffer primitives: every pixel but those of LcdIcon goes through LcdSetPixel.
 #include "lcd/FrameBuffer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing primitives over the frame buffer. Coordinates reach LcdSetPixel as unsigned 8-bit
 // values (wider ones are taken modulo 256) and pixels beyond the screen are dropped.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen furniture built on LcdText and the primitives.
 #include "lcd/Furniture.h"
 

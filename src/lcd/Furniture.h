@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen furniture: title bar, scroll bar, list rows and their cursor highlighting.
 // Layout: the title takes rows 0-7; text line r (0-6) starts at row 8 + 8r.
 #pragma once

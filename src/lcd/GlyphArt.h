@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compile-time packing of glyphs and icons drawn as ASCII art ('#' lit, '.' unlit) into the
 // column-byte layouts of the font tables and icon sheets, so that the tables are constant data
 // a reader can see in the source and nothing is computed at start-up.

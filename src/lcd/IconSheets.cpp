@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eight 32 x 32 icons, drawn as ASCII art and packed at compile time into two sheets of
 // 4 pages x 128 column bytes (bit 0 on top); icon k of a sheet fills columns 32k to 32k + 31
 // of every page.

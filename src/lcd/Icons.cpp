@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LcdIcon: the only drawing operation that writes whole frame-buffer bytes.
 #include "lcd/Icons.h"
 

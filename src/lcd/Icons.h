@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eight 32 x 32 icons: two sheets of 4 pages x 128 column bytes, four icons a sheet.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Size and layout constants of the 114 x 64 monochrome LCD and its frame buffer.
 #pragma once
 #include <cstdint>

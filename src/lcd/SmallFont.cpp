@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 5 x 7 splash font, codes 32 to 127: conventional printable ASCII, except that '|' is a
 // degree sign, '}' and 127 an omega and '~' a small downward chevron. Each glyph is packed into
 // 5 column bytes with bit 6 the top row and bit 0 the bottom row; the renderer adds the blank

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text renderers. Every pixel goes through LcdSetPixel; all position arithmetic is 8-bit.
 #include "lcd/Text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text renderers over the three fonts. Positions are unsigned 8-bit and advance modulo 256;
 // tall and inverse act only when exactly 1. The ...Const entry points copy a constant text
 // (at most 31 characters) into a 32-byte working buffer first and draw from the copy.

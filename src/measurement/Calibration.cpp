@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calibration defaults, captures and trim.
 #include "measurement/Calibration.h"
 

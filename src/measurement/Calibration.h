@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calibration: a zero and a span per channel, their defaults, the two captures and the trim.
 // Spans are 2.5 x the counts per g, so a component is (count - zero) x 250 / span hundredths.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MeasureG and the resets of its statistics.
 #include "measurement/Measure.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // G from the two accelerometer channels, its ten-pass average, and the statistics kept on it.
 #pragma once
 #include <cstdint>

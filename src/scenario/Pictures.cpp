@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing PNG pictures with libpng's simplified interface and animated GIFs with giflib.
 #include "scenario/Pictures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of the LCD as the window shows it: 228 x 128 pixels, each LCD pixel a 2 x 2
 // block, lit pixels black and unlit ones the window's LCD grey. PNG through libpng for
 // single frames, animated GIF through giflib for recordings. The runner's --scale makes each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading G profiles line by line.
 #include "scenario/Profile.h"
 

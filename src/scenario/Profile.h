@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // G profiles: recorded accelerometer input played into the two sliders, one row a pass.
 // Rows are "y,z" in ADC counts (0 to 4096), after an optional header line "y,z"; a first
 // line "g" instead makes one column of G in g (-5.12 to +5.12), turned into counts through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-file lines, the closing line and the JUnit report of tq4-scenario.
 #include "scenario/Reports.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What tq4-scenario reports: a line per file, the closing count, and a JUnit XML report
 // for CI servers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of tq4-scenario: each file read, checked and played from a fresh
 // instrument, a line per file, a closing count, and the reports and pictures asked for.
 #include "scenario/Runner.h"
@@ -17,6 +18,7 @@
 #include "scenario/Scenario.h"
 #include "scenario/StateFields.h"
 #include "scenario/TextKit.h"
+#include "Version.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ void Usage(std::ostream& out) {
          "  --update           a failing 'expect lcd FILE' rewrites FILE with what the LCD shows\n"
          "                     (its '?' kept), and a missing FILE is written; each is reported\n"
          "  --list fields      the fields a scenario can read; --list screens: the screens\n"
+         "  --version          prints the version\n"
          "  exit status 0: every file passed; 1: an expectation failed; 2: a file was rejected\n"
          "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
 }
@@ -54,7 +57,8 @@ struct Options {
 };
 
 // Reads the options; false (with a message) when they are not understood.
-bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, std::string* problem) {
+bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, bool* version,
+                 std::string* problem) {
   SetPictureScale(PICTURE_SCALE);  // each run from the default, also several runs in one process
   bool filesOnly = false;
   for (int i = 1; i < argc; ++i) {
@@ -82,6 +86,8 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       options->List = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       *help = true;
+    } else if (arg == "--version") {
+      *version = true;
     } else if (arg == "--record") {
       value = &options->Record;
     } else if (arg == "--artifacts") {
@@ -110,7 +116,7 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
     }
     SetPictureScale(scale[0] - '0');
   }
-  if (options->Files.empty() && !*help && options->List.empty()) {
+  if (options->Files.empty() && !*help && !*version && options->List.empty()) {
     *problem = "no scenario file given";
     return false;
   }
@@ -196,14 +202,19 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
 int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   Options options;
   bool help = false;
+  bool version = false;
   std::string problem;
-  if (!ReadOptions(argc, argv, &options, &help, &problem) || !NamesAreDistinct(options, &problem)) {
+  if (!ReadOptions(argc, argv, &options, &help, &version, &problem) || !NamesAreDistinct(options, &problem)) {
     err << "tq4-scenario: " << problem << "\n";
     Usage(err);
     return 2;
   }
   if (help) {
     Usage(out);
+    return 0;
+  }
+  if (version) {
+    out << "tq4-scenario " << TQ4_VERSION << "\n";
     return 0;
   }
   if (!options.List.empty()) {

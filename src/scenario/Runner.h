@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of tq4-scenario: options, the files in turn, the exit status.
 #pragma once
 #include <iosfwd>

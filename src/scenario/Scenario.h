@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenarios: small text scripts that play the instrument through the scripted panel, one
 // step a line, and check what it shows. The syntax is described in src/scenario/README.md.
 #pragma once

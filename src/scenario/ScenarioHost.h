@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ScenarioHost: the panel a scenario is played on, seen from the player. The runner's host is
 // the headless scripted panel, driven unpaced; the window's host works its real controls at
 // the window's pace. The player, and with it every timing rule, is the same for both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playing scenarios: the steps run where the window's handlers would run them, in the
 // pumps of the running instrument or at once while it is off. One player for every host:
 // the runner's headless panel here, the window's real controls in the simulator.

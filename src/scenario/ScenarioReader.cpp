@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading scenarios: every line checked, frame files read, before anything runs.
 #include <algorithm>
 #include <cctype>

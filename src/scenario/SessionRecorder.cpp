@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording a window session as a scenario.
 #include "scenario/SessionRecorder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SessionRecorder: writes what a user does at the window as a scenario, step by step, with
 // "wait N" counting the passes between steps, so that the runner replays the session pass for
 // pass. Each line reaches the file as it is written: a crash or a kill leaves every step up to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of readable fields and the table of screen names.
 #include "scenario/StateFields.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names for what a scenario (or a soak) can read: every field of the instrument state, a
 // few things the window shows, and the screens by their function names.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text helpers for the scenario and profile readers.
 #include "scenario/TextKit.h"
 

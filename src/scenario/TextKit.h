@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small text helpers shared by the readers of scenarios and profiles: words, trimming,
 // case-blind comparison, whole-number parsing and paths beside a scenario file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tq4-scenario: plays scenario files headless and reports whether their expectations held.
 #include <iostream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code lock: four code entry screens sharing one digit editor, and the two code messages.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DISP SETUP (contrast, backlight, language) and the CONTRAST bar screen.
 #include "instrument/Hooks.h"
 #include "instrument/InstrumentState.h"

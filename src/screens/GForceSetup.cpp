@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GFORCE SETUP: the G bar's span, the two cycle limits, the Z-axis trim and the code row.
 #include <cstdio>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key codes: one unsigned byte, at most one pending at a time.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu: one entry at a time, its name in tall letters beside its icon, with a
 // scroll bar for 3 entries, or 5 with the service entries of calibrate mode.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MAX VALUES, the two reset confirmations and the DONE message. F1, marked on the display
 // by the inverse RESET label, performs the reset; every other key goes back to the main display.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers every screen shares: taking the pending key and the list and value key conventions.
 #pragma once
 #include <cstdint>

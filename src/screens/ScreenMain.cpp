@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main display: G read-out in big digits, the G bar with its peak marker and scale,
 // the temporary extremes and the two cycle counters; its keys open the menu and the
 // max-value and reset screens, after spending the first key of a new alarm on acknowledging it.

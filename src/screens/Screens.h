@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every screen of the instrument. A screen draws its whole image into the freshly cleared
 // frame buffer, then acts on at most one pending key and sets PendingKey to KEY_NONE;
 // a transition is an assignment to State.CurrentScreen, seen from the next pass.

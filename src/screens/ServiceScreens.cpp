@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The service screens: CALIBRATE (the 1 g and 0 g captures), Z-AXIS CAL (the zero trim of
 // channel Y) and ADC VALUES (the raw samples).
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bilingual text table, written as English-French pairs and stored with every French
 // text FRENCH_TEXT_OFFSET places behind its English one.
 #include "screens/Texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text the screens show, in English and French. The table stores all English texts
 // first and each French text TEXT_COUNT places behind its English counterpart; Text()
 // picks by Language. Number formats that differ between the languages are texts too.

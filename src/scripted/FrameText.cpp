@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between frame buffers and their text pictures.
 #include "scripted/FrameText.h"
 

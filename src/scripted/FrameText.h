@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LCD frames as text pictures: 64 lines of 114 characters, '#' lit and '.' unlit.
 #pragma once
 #include <cstdint>

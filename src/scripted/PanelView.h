@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a scenario can read of the window's side, whichever panel shows it: the headless
 // scripted panel or the real window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted panel: plays timed actions from its event pump and records what it is shown.
 #include "scripted/ScriptedPanel.h"
 

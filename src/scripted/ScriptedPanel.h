@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A headless panel for tests and the scenario runner: its event pump plays actions
 // scheduled for given pumps and it records frames, LED colours and visibility changes.
 // The first splash pass pumps as number 1; the run loop's pass k (counting from 1) pumps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz target over every reader of user files: scenarios (with the frame files and
 // profiles they name), frame pictures and G profiles. The first byte chooses the reader;
 // the rest is the file. For a scenario, the bytes after the first NUL are the content of

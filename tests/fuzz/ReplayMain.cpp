@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays a fuzzing corpus without libFuzzer: every file of the folders (or the files)
 // given is fed to the fuzz target once, so the normal test build checks that no input
 // that ever crashed a reader crashes it again.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks that a guide and its scenarios belong together:
 #   every local link and picture of GUIDE exists;
 #   every scenario in SCENARIO_DIR is linked from GUIDE (shown somewhere);

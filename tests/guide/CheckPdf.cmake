@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Prints the guide and the key card again (scripts/guide/make-pdf: pandoc, then headless
 # Chromium) and checks the result: a PDF with the guide's sections, its pictures and the key
 # card, and the key card alone on exactly one A4 page.

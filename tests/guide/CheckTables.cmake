@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The key card and the map of the screens against the instrument: every state, key card line
 # and transition of docs/guide/data becomes a scenario that the runner plays; then the committed
 # key card (docs/keycard.md) and map (docs/screen-map.png) must be what the tables make now.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Plays the guide's scenarios in a scratch copy of docs/guide and compares every picture they
 # write with the committed one, byte for byte: a picture that the code would now draw
 # differently, or one that no longer exists, means the guide needs `make guide`.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the commands of a page's ```console blocks and compares what they print with the page.
 
   check_console.py PAGE.md RUNNER SOURCE WORK

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware boundary: channel reads, key injection, presenting the frame buffer.
 #include <gtest/gtest.h>
 

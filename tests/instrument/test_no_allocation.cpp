@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instrument core allocates nothing while it runs: every screen, every key, splash passes
 // and run-loop passes are counted through a replaced global operator new.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Power-on order, the splash passes, OFF at every stage, nested ON, and what survives OFF.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three font tables: the fixed bytes, the spacing rules of the main font, orientation and
 // bit order as the renderers show them, the read-out digits' box, and one picture per font.
 #include <gtest/gtest.h>

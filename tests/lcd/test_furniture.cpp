@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen furniture: title rules for every title length in use, scroll-bar thumbs, menu-row
 // highlighting by Cursor and EditMode, over-long texts, and where each icon may light pixels.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame buffer primitives: bit layout, clipping, the 8-bit coordinate rule, the exact
 // Bresenham walk, rectangles, fills and icon destinations.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The finished splash picture as the power-on draws it, with and without "CALIBRATE": where
 // each text lands, and the whole frame against its golden picture.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text renderers: exact pixels of normal, inverse and tall text, the flags that act only
 // when exactly 1, centring and 8-bit wrap-round, the small font's inverse blocks, the big
 // read-out's cells and advances, the copying entry points and characters outside a font.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the font, text and furniture tests: the screen as a set of lit pixels,
 // glyph bits read straight from the tables, and a fixture that starts from a blank screen
 // and checks that no drawing spills past the frame buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calibration: defaults, the 1 g and 0 g captures, the Z-axis trim on ZeroY.
 #include <gtest/gtest.h>
 

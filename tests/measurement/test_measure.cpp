@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MeasureG: components, rounding, sign, the ten-value average, extremes, cycles and alarm.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Plays SCENARIO with RUNNER and checks that it ends as the scenario's first line says:
 # "# expect-exit <status> <text>": the exit status, and a text that the output must contain.
 file(STRINGS ${SCENARIO} header LIMIT_COUNT 1)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads back what the runner writes, with the same libraries: PNG pictures as RGB pixels,
 // animated GIFs as their frames (rectangle and delay) and the pictures they build up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs tq4-scenario's command line in the test's process and keeps what it wrote.
 #pragma once
 #include <sstream>

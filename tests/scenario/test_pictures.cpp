@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures written by the runner, read back with libpng and giflib: the snapshot's pixels
 // against the frame (orientation and bit order), a recording's frames, sizes and total
 // duration, the record steps, the failure artifacts, and --no-pictures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // G profiles: the reader's forms and every kind of broken row, the rejection of a scenario
 // whose profile is broken, and how the rows are played pass by pass.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line over several files: a line per file, the closing line and the exit
 // status, files that cannot see each other's state, --check, the JUnit report parsed back,
 // and the options it refuses.

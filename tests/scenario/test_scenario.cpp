@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scenario runner: what it rejects before anything runs, how steps map to passes, and
 // how a failed expectation is reported.
 #include <gtest/gtest.h>

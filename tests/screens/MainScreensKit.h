@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the tests of the main display, the main menu and the max-value screens:
 // the settings a power-on leaves, drawing one screen directly, comparing frames, and a
 // recorder that tells which screen each pass of a scripted run drew and went to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driving the setup, code lock and service screens: single screen calls as a run-loop pass
 // makes them, and sessions of keys played through the scripted panel from power-on.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code lock: the digit editor shared by the four entry screens, what each entry screen
 // does with a complete code, the two messages, and the code surviving a power cycle.
 #include <gtest/gtest.h>

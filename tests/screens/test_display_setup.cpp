@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DISP SETUP and CONTRAST: rows and edit mode, the backlight and language toggles with their
 // hooks, the contrast bar and its stops.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GFORCE SETUP: rows and edit mode, the span and cycle-limit wraps, the Z-axis trim and code
 // rows, and the code state cleared by every knob press.
 #include <gtest/gtest.h>

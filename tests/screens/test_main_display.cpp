@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main display: bar and peak rows, the per-g ticks accumulated in single precision,
 // the read-out formats and their switch at 10 g, the small numbers, values at the ends of
 // int32, the keys with the alarm acknowledgement, and the transitions between the screens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu: the scroll bar for 3 or 5 entries, the cursor stopping at the last entry
 // present, the service entries left over when calibrate mode is cleared, what SELECT
 // opens and resets, and the entry's icon.

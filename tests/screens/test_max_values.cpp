@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // MAX VALUES, the two reset confirmations and DONE: which key resets what, with which
 // hook, where each goes next, the reset code guarding only the maxima, and the MAX lines
 // for every int32.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The service screens one key at a time: CALIBRATE's rows and captures, the Z-axis trim and
 // ADC VALUES, with the hooks each calls.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A service session as a user would run it, through the scripted panel from power-on: the
 // knob pressed during the splash, calibration at the 1G and 0G orientation inputs, the trim,
 // the ADC readings, and +1.0 g read at the 1G position.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A seeded random soak: long runs of random keys, slider moves, check-box ticks, captures,
 // trims, OFF and (nested) ON through the scripted panel, with the instrument's invariants
 // checked after every pass. TQ4_SOAK_SEED replays one seed, TQ4_SOAK_PASSES sets the length.

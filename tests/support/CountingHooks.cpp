@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hooks for test builds: each call is counted and shown to the observer.
 #include "support/CountingHooks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counting versions of the hardware hooks, linked into the tests in place of the empty ones.
 #pragma once
 #include <functional>

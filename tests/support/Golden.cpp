@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Golden frame comparison with an explicit, opt-in regeneration.
 #include "support/Golden.h"
 

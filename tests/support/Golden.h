@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Golden LCD frames under tests/golden/: text pictures compared exactly. A missing or
 // different golden fails the test. Setting TQ4_UPDATE_GOLDEN=1 rewrites the files instead,
 // an explicit step whose diff a person reviews.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test fixture that starts every test from the program-start state: the instrument
 // state all zero, no hook calls counted, and a fresh scripted panel attached.
 #pragma once

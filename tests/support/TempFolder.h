@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A folder of one test's own under the temporary directory (TMPDIR, or /tmp), with a unique
 // name, removed with everything in it when the test ends: tests never write to a fixed path,
 // so two runs at once never share a file and a run leaves nothing behind.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The simulator's command line: --help and --version answer and end; an unknown option, a file
 # that cannot be read or played, a record file that cannot be created each give one clear
 # message on standard error and status 2 before any window opens (the offscreen platform would

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Starts SIM with nothing in its environment but PATH and what each case adds. Where no display
 # can be opened it must print one line that says so and names xvfb-run, and end with status 1
 # (never Qt's abort and its advice to reinstall); an explicit platform must get past the check.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window test support.
 #include "WindowFixture.h"
 

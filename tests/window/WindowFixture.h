@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window test support: a fixture with a fresh window over a zeroed instrument, a script
 // that plays steps inside the running instrument, and the picture the LCD must show.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window tests run inside the simulator's own application object, on the offscreen
 // platform unless another one is asked for.
 #include <gtest/gtest.h>

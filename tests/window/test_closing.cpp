@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Closing the window at any moment ends the application cleanly, and an exception escaping
 // an event handler is shown in the standard critical message box before the application ends.
 #include <QApplication>

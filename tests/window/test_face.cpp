@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The face picture: the embedded JPEG decodes to the face the controls are laid over, and
 // anything that is not a clean 310 x 310 JPEG gives the plain face and a reason.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's inputs: orientation presets, slider moves and their labels, face keys and
 // knob buttons, the click areas' edges, and the hidden calibration buttons.
 #include <QCheckBox>

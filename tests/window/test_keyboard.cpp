@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instrument's keys on the keyboard and the knob on the mouse wheel: the same handlers
 // as the clicks (one pending key, the splash rule), working while the instrument runs and
 // whatever control has the focus, without taking a key a focused control uses; the wheel's

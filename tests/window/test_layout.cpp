@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as it opens: every control's kind, parent, place, caption and visibility,
 // the order they were made in, the keyboard order, the sliders, and the window itself.
 #include <QApplication>

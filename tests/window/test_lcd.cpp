@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The on-screen LCD: blank until the first present, exactly the frame buffer at twice its
 // size afterwards by either path, and never painted while the run loop has it hidden.
 #include <QEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arithmetic of the frame pacing: the refresh period, and deadlines that advance by one
 // period each frame without drifting and start again from now when a frame is late.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ON pressed again and again: thousands of ONs nest no deeper than the instrument allows and
 // one OFF ends them all; after OFF only the splash on the screen keeps its pace, while the
 // splashes that outer power-ons still owe go through at once.

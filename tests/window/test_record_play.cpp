@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window and the scenario runner speak one language: a session worked at the window is
 // recorded as a scenario that the runner replays to the identical frame and state, pass for
 // pass; a scenario played in the window ends where the runner's play ends; a held face key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole session through the window, as a user would have it: ON, the splash, the main
 // display, a key, a preset, a capture, OFF, ON again, and closing the window while running.
 // On every turn of the event loop the LCD must show exactly the frame buffer and the LED

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The simulator on a real X server (an Xvfb of its own): a session worked with synthetic X
 # input and recorded with --record, cut short by SIGTERM, replays headless to the identical
 # frame and state; a click right after a tooltip showed is not lost; and the window destroyed by
@@ -11,6 +12,8 @@ dir=$(mktemp -d)
 pids=
 trap 'kill $pids 2>/dev/null; rm -rf "$dir"' EXIT
 export XDG_RUNTIME_DIR="$dir"
+# make test runs every test with Qt's offscreen platform; this one needs the X server.
+unset QT_QPA_PLATFORM
 fail() { echo "x11_session: $*" >&2; exit 1; }
 
 # Xvfb picks a free display itself and says which (no race with other servers starting).

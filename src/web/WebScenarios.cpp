@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: MIT
+// The page as a ScenarioHost, and the plays of the steps and scenario files it is handed.
+#include "web/WebScenarios.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "instrument/Presets.h"
+#include "instrument/PowerOn.h"
+#include "scenario/Reports.h"
+#include "scenario/Scenario.h"
+#include "scenario/ScenarioHost.h"
+#include "scenario/TextKit.h"
+#include "web/PageBridge.h"
+
+namespace {
+
+enum Answer { PASSED = 0, FAILED = 1, REJECTED = 2 };
+
+// One play: the steps of one request, the player, and what it printed. It lives until it has
+// finished and no call is inside its Run any more (a power-on it started may run on).
+struct WebPlay {
+  int32_t Request = 0;
+  bool Typed = false;  // steps typed into the hook: answered with one line
+  Scenario Steps;
+  std::ostringstream Printed;
+  PlayOptions Options;
+  std::unique_ptr<ScenarioPlayback> Playback;
+  std::vector<std::string> Skipped;  // picture steps the browser does not play
+  bool Finished = false;
+  int Inside = 0;  // calls inside its player: its Run, its pump hook (which may nest a power-on)
+};
+
+// The page's controls as the player works them, and what the page shows.
+class WebHost final : public ScenarioHost, public PanelView {
+ public:
+  explicit WebHost(WebPanel& panel) : panel_(panel) {}
+
+  void SetSliderY(int32_t position) override { panel_.MoveSlider(Axis::Y, position); }
+  void SetSliderZ(int32_t position) override { panel_.MoveSlider(Axis::Z, position); }
+  void PressPreset(int index) override {
+    panel_.MoveSlider(Axis::Y, ORIENTATION_PRESETS[index].SliderY);
+    panel_.MoveSlider(Axis::Z, ORIENTATION_PRESETS[index].SliderZ);
+  }
+  void SetCalibrate(bool ticked) override { panel_.SetTicked(WebEvent::Calibrate, ticked); }
+  void SetKeyFast(bool ticked) override { panel_.SetTicked(WebEvent::KeyFast, ticked); }
+  void PressKey(uint8_t key) override { panel_.Handle(WebEvent::Key, key); }
+  void PressOn() override { panel_.Handle(WebEvent::On, 0); }
+  void PressOff() override { panel_.Handle(WebEvent::Off, 0); }
+  void PressCalibrate1G() override { panel_.Handle(WebEvent::Calibrate1G, 0); }
+  void PressCalibrate0G() override { panel_.Handle(WebEvent::Calibrate0G, 0); }
+  const PanelView& View() const override { return *this; }
+  void ShownFrame(uint8_t* frame) const override { panel_.ShownFrame(frame); }
+  uint64_t Presents() const override { return panel_.Presents(); }
+  // The play whose player is listening from now on.
+  void Serve(WebPlay* play) { play_ = play; }
+  void OnEveryPump(std::function<void()> pumped) override {
+    WebPlay* play = play_;
+    panel_.SetPumpHook([play, pumped = std::move(pumped)] {
+      ++play->Inside;
+      pumped();
+      --play->Inside;
+    });
+  }
+  void OnEveryPresent(std::function<void(const uint8_t*)> presented) override {
+    panel_.SetPresentHook(std::move(presented));
+  }
+
+  int32_t SliderY() const override { return panel_.SliderPositionY(); }
+  int32_t SliderZ() const override { return panel_.SliderPositionZ(); }
+  int32_t LabelY() const override { return panel_.LabelY(); }
+  int32_t LabelZ() const override { return panel_.LabelZ(); }
+  bool Calibrate() const override { return panel_.CalibrateTicked(); }
+  bool KeyFast() const override { return panel_.KeyFastTicked(); }
+  bool LcdVisible() const override { return panel_.LcdShownVisible(); }
+  uint32_t Led() const override { return panel_.Led(); }
+  uint64_t Pumps() const override { return panel_.Pumps(); }
+
+ private:
+  WebPanel& panel_;
+  WebPlay* play_ = nullptr;
+};
+
+class Plays {
+ public:
+  explicit Plays(WebPanel& panel) : panel_(panel), host_(panel) {}
+
+  void Handle(WebEvent kind, int32_t request) {
+    Tidy();
+    if (!plays_.empty() && !plays_.back()->Finished) {
+      PageAnswer(request, REJECTED, "a scenario is playing: wait for its end (or press OFF to end it)");
+      return;
+    }
+    auto play = std::make_unique<WebPlay>();
+    play->Request = request;
+    play->Typed = kind == WebEvent::Step;
+    if (!Read(*play)) return;
+    if (!play->Typed) {
+      // A scenario file starts from the program-start state, as in the runner, so both end
+      // at the same frame; the page's JavaScript has switched the instrument off first.
+      if (PowerOnNesting() > 0) {
+        PageAnswer(request, REJECTED, "the instrument is still on: press OFF, then play the scenario");
+        return;
+      }
+      panel_.ResetToStart();
+    }
+    WebPlay* playing = play.get();
+    SetOptions(*playing);
+    playing->Playback = std::make_unique<ScenarioPlayback>(playing->Steps, host_, playing->Printed, playing->Options);
+    plays_.push_back(std::move(play));
+    host_.Serve(playing);
+    if (PowerOnNesting() > 0) {
+      // Typed while the instrument runs: the steps run in its pumps.
+      playing->Playback->RunInPumps();
+      return;
+    }
+    ++playing->Inside;
+    playing->Playback->Run();  // returns when a power-on it started has ended
+    --playing->Inside;
+    Tidy();
+  }
+
+  // The instrument has gone off. Steps typed while it ran play in its pumps, and a pump no
+  // longer comes: they end here. After their own "button off" nothing is left to run; steps
+  // typed after it would have to run while off, and the answer says to type them again.
+  void WentOff() {
+    if (plays_.empty()) return;
+    WebPlay& play = *plays_.back();
+    if (play.Finished || !play.Typed || play.Inside > 0) return;
+    const std::vector<ScenarioStep>& steps = play.Steps.Steps;
+    if (!steps.empty() && steps.back().Kind == StepKind::ButtonOff) {
+      ScenarioOutcome outcome;
+      outcome.Pumps = panel_.Pumps();
+      Answer(play, outcome);
+    } else {
+      play.Finished = true;
+      PageAnswer(play.Request, REJECTED,
+                 "the instrument went off before these steps had run; type the steps that follow OFF again");
+    }
+    Tidy();
+  }
+
+ private:
+  // Reads the request's steps with the shared reader; a rejected text is answered here.
+  bool Read(WebPlay& play) {
+    const std::string text = PageRequestText(play.Request);
+    play.Steps.Name = PageRequestName(play.Request);
+    play.Steps.Open = [](const std::string& path) -> std::unique_ptr<std::istream> {
+      std::string content;
+      if (!PageReadFile(path, &content)) return nullptr;
+      return std::make_unique<std::istringstream>(std::move(content));
+    };
+    std::vector<ScenarioError> errors;
+    if (text.size() > SCENARIO_FILE_MAX) {
+      errors.push_back({0, "the scenario file '" + play.Steps.Name + "' is larger than " +
+                               std::to_string(SCENARIO_FILE_MAX) + " bytes"});
+    }
+    // Paths in the scenario are beside it, as in the runner; typed steps are beside the page.
+    const std::string folder = play.Typed ? "" : FolderOf(play.Steps.Name);
+    if (errors.empty() && ParseScenario(text, folder, play.Steps, errors)) {
+      for (const ScenarioStep& step : play.Steps.Steps) {
+        if (step.Kind == StepKind::Snapshot || step.Kind == StepKind::RecordStart) {
+          play.Skipped.push_back(play.Steps.Name + ":" + std::to_string(step.Line) + ": " + step.Source);
+        }
+      }
+      return true;
+    }
+    std::ostringstream problems;
+    ReportProblems(problems, play.Steps.Name, errors);
+    std::string message = problems.str();
+    if (!play.Typed) message += play.Steps.Name + ": rejected, nothing was played\n";
+    PageAnswer(play.Request, REJECTED, message);
+    return false;
+  }
+
+  void SetOptions(WebPlay& play) {
+    play.Options.OffAtEnd = false;       // the page goes on showing where the play ended
+    play.Options.WritePictures = false;  // the page writes no files
+    if (!play.Typed) {
+      play.Options.StepFailed = [](const std::string& message) { PageMessage(message); };
+    }
+    play.Options.Finished = [this, &play](const ScenarioOutcome& outcome) { Answer(play, outcome); };
+  }
+
+  void Answer(WebPlay& play, const ScenarioOutcome& outcome) {
+    play.Finished = true;
+    const int status = outcome.Status == ScenarioStatus::Passed   ? PASSED
+                       : outcome.Status == ScenarioStatus::Failed ? FAILED
+                                                                  : REJECTED;
+    std::string printed = play.Printed.str();
+    if (play.Typed) {
+      // One answer: what the steps printed, the failure, or "ok".
+      if (status != PASSED) {
+        PageAnswer(play.Request, status, outcome.Message);
+      } else {
+        while (!printed.empty() && printed.back() == '\n') printed.pop_back();
+        PageAnswer(play.Request, status, printed.empty() ? "ok" : printed);
+      }
+      return;
+    }
+    std::ostringstream text;
+    text << printed;
+    for (const std::string& skipped : play.Skipped) {
+      text << skipped << ": skipped: pictures are not available in the browser\n";
+    }
+    FileResult result;
+    result.Path = play.Steps.Name;
+    result.Line = outcome.Line;
+    result.Message = outcome.Message;
+    std::string detail;
+    switch (outcome.Status) {
+      case ScenarioStatus::Passed:
+        detail = std::to_string(outcome.Expectations) + " expectations held in " + std::to_string(outcome.Pumps) +
+                 " passes";
+        break;
+      case ScenarioStatus::Failed:
+        result.Verdict = FileVerdict::Failed;
+        detail = "after " + std::to_string(outcome.Expectations) + " expectations held";
+        break;
+      case ScenarioStatus::Error:
+        result.Verdict = FileVerdict::Rejected;
+        if (result.Line == 0) text << result.Message << "\n";
+        detail = "could not be played as written";
+        break;
+    }
+    ReportFile(text, text, result, detail);
+    PageAnswer(play.Request, status, text.str());
+  }
+
+  // Drops the plays that have finished and that no call is inside; the newest one's hooks
+  // are taken off the panel first.
+  void Tidy() {
+    while (!plays_.empty()) {
+      bool dropped = false;
+      for (size_t i = 0; i < plays_.size(); ++i) {
+        if (!plays_[i]->Finished || plays_[i]->Inside > 0) continue;
+        if (i + 1 == plays_.size()) {
+          panel_.SetPumpHook(nullptr);
+          panel_.SetPresentHook(nullptr);
+        }
+        plays_.erase(plays_.begin() + static_cast<std::ptrdiff_t>(i));
+        dropped = true;
+        break;
+      }
+      if (!dropped) return;
+    }
+  }
+
+  WebPanel& panel_;
+  WebHost host_;
+  std::vector<std::unique_ptr<WebPlay>> plays_;
+};
+
+}  // namespace
+
+void ServeScenarios(WebPanel& panel) {
+  static Plays plays(panel);
+  panel.SetRequestHandler([](WebEvent kind, int32_t request) { plays.Handle(kind, request); });
+  panel.SetOffHook([] { plays.WentOff(); });
+}
