@@ -161,13 +161,19 @@ QString LcdSpeaker::Text() {
 
 void LcdSpeaker::Shown(bool changed) {
   if (!listening_ && !QAccessible::isActive()) return;
+  if (!announcedAny_) {
+    // The first frame told: by the screen current now, as far as can be known.
+    announcedAny_ = true;
+    announcedScreen_ = currentAtLastPresent_ = State.CurrentScreen;
+    Announce();
+    return;
+  }
   const ScreenHandler drewThis = currentAtLastPresent_;
   currentAtLastPresent_ = State.CurrentScreen;
   if (!changed) return;
-  if (drewThis != announcedScreen_ || !announcedAny_) {
+  if (drewThis != announcedScreen_) {
     // A new screen: told at once.
     announcedScreen_ = drewThis;
-    announcedAny_ = true;
     Announce();
     return;
   }

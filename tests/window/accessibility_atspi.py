@@ -251,17 +251,20 @@ def run(proc, display):
         window.lcd.get_text(0, -1)
         times.append((time.perf_counter() - start) * 1000)
     fresh = []
-    value = slider.get_value_iface() if hasattr(slider, "get_value_iface") else slider
+    value = slider  # its Value interface
     for step in range(8):
-        value.set_current_value(2048 + 60 * (step + 1))
         before = window.text()
+        ask(lambda: value.set_current_value(2048 + 60 * (step + 1)))
+        # A few passes: the reading drawn anew; the first query after it lists the texts.
+        time.sleep(0.25)
         start = time.perf_counter()
-        wait_for("the reading to follow the slider", lambda: window.text() != before)
+        after = window.text()
         fresh.append((time.perf_counter() - start) * 1000)
-    value.set_current_value(2048)
-    print("query time: LCD text unchanged median %.2f ms, max %.2f ms (40 queries); "
-          "after a slider move, first changed text within median %.0f ms (8 moves)"
-          % (statistics.median(times), max(times), statistics.median(fresh)))
+        check(after != before, "the reading follows the slider moved through AT-SPI")
+    ask(lambda: value.set_current_value(2048))
+    print("query time: LCD text unchanged median %.1f ms, max %.1f ms (40 queries); "
+          "first query after the reading changed median %.1f ms, max %.1f ms (8 slider moves)"
+          % (statistics.median(times), max(times), statistics.median(fresh), max(fresh)))
 
     # The knob pressed through AT-SPI opens the main menu: its title announced once.
     time.sleep(1.5)

@@ -170,22 +170,15 @@ TEST_F(AccessibleWindowTest, TheTreeNamesEveryControlAndLeavesOutTheHiddenButton
   }
 }
 
-TEST_F(AccessibleWindowTest, TabGoesFromTheFaceKeysToTheCheckBoxesAndSpacePressesAFaceKey) {
+TEST_F(AccessibleWindowTest, TheFaceKeysTakeTheFocusFromTheKeyboardOnlyAndSpacePressesThem) {
+  // The order itself: LayoutTest.TabWalksTheControlsInTheirKeyboardOrder.
   ShowWindow();
-  std::vector<QWidget*> order;
-  QWidget* at = form->Image3;
-  do {
-    if ((at->focusPolicy() & Qt::TabFocus) != 0 && at->isVisibleTo(form.get()) && at->isEnabled()) order.push_back(at);
-    at = at->nextInFocusChain();
-  } while (at != form->Image3);
-  const std::vector<QWidget*> expected = {form->Image3,    form->Image5,   form->Image6,   form->Button4,
-                                          form->Button3,   form->Button1,  form->Button2,  form->TrackBar1,
-                                          form->TrackBar2, form->Button5,  form->Button6,  form->Button7,
-                                          form->Button8,   form->Button9,  form->CheckBox2, form->CheckBox3};
-  ASSERT_EQ(order.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(order[i], expected[i]) << i << ": " << order[i]->objectName().toStdString();
-  }
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(QApplication::focusWidget(), form->Button1) << "the window opens with ON focused";
+  form->Image6->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form->Image6, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form->Button4) << "from F2 to the turn button below it";
 
   // A click on a face key does not take the focus, and draws no mark.
   const QImage before = form->Image5->grab().toImage();
