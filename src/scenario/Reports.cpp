@@ -79,7 +79,9 @@ std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result) {
 }
 
 void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, const std::string& detail) {
-  if (!result.Failures.empty()) {
+  // Every failed expectation, unless the caller has printed them as they happened (and left
+  // no message, as the window does).
+  if (!result.Failures.empty() && !result.Message.empty()) {
     out.flush();
     for (const ScenarioFailure& failure : result.Failures) err << failure.Message << "\n";
   }

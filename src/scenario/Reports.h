@@ -28,7 +28,9 @@ void ReportProblems(std::ostream& err, const std::string& path, const std::vecto
 // Takes a play's outcome into result (verdict, line, message, values) and returns the detail
 // for the file's line ("44 expectations held in 365 passes").
 std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result);
-// The file's line on out ("passed", "failed at line N", "rejected"), the details on err.
+// The file's line on out ("passed", "failed at line N", "rejected"), the details on err:
+// every failure, or the problem that stopped the file (none when result.Message is empty:
+// the caller printed them as they happened).
 void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, const std::string& detail);
 // "N passed, M failed", with ", K rejected" when any was.
 std::string ClosingLine(const std::vector<FileResult>& results);

@@ -55,7 +55,7 @@ struct ScenarioStep {
   int64_t Value = 0;            // slider position, key code, preset index, tick, passes, expected value
   const StateField* Field = nullptr;
   ScreenHandler Screen = nullptr;
-  std::string Frame;            // expected LCD picture (64 lines of 114 '#' or '.')
+  std::string Frame;            // expected LCD picture (64 lines of 114 '#', '.' or '?', or the region's)
   std::string FrameSource;      // the golden file's path, or "inline frame"
   std::string Path;             // play, snapshot, record, expect lcd <file>: the file, beside the scenario
   Comparison Compare = Comparison::Equal;  // expect <field>
@@ -68,7 +68,7 @@ struct ScenarioStep {
   } Region;
   bool FrameMissing = false;    // expect lcd <file> under --update: the file does not exist yet
   LcdTextQuery Text;            // expect text
-  size_t Jump = 0;              // RepeatStart: the index after its RepeatEnd; RepeatEnd: its RepeatStart
+  size_t Jump = 0;              // RepeatEnd: the index of its RepeatStart (RepeatStart: the step after its end)
 };
 
 // Opens the files a scenario names (frame pictures and profiles): from disk by default;

@@ -25,6 +25,9 @@ for _ in $(seq 1 100); do
 done
 [ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
 export DISPLAY=":$(cat "$dir/display")"
+# The window opens on this X server even when the test command asks Qt for its offscreen
+# platform (make test does, for every other window test).
+unset QT_QPA_PLATFORM
 
 # Waits for the simulator's window and sets X, Y (its client area's top-left) and WID.
 find_window() {
