@@ -124,7 +124,7 @@ LcdSpeaker::LcdSpeaker(TForm1& window) : QObject(window.Image1), window_(window)
   sinceAnnounced_.start();
   sinceSliderMoved_.start();
   later_.setSingleShot(true);
-  connect(&later_, &QTimer::timeout, this, &LcdSpeaker::Announce);
+  connect(&later_, &QTimer::timeout, this, &LcdSpeaker::AnnounceLater);
   for (QSlider* slider : {window.TrackBar1, window.TrackBar2}) {
     connect(slider, &QSlider::valueChanged, this, [this] { sinceSliderMoved_.restart(); });
   }
@@ -182,6 +182,16 @@ void LcdSpeaker::Shown(bool changed) {
   }
 }
 
+void LcdSpeaker::AnnounceLater() {
+  if (UserMovingControl()) {
+    // Numbers only, while the user moves a slider: told once the hand has rested, and
+    // nothing read till then.
+    later_.start(std::max<int>(1, QUIET_MS - static_cast<int>(sinceSliderMoved_.elapsed())));
+    return;
+  }
+  Announce();
+}
+
 bool LcdSpeaker::UserMovingControl() const {
   return window_.TrackBar1->isSliderDown() || window_.TrackBar2->isSliderDown() ||
          sinceSliderMoved_.elapsed() < QUIET_MS;
@@ -193,11 +203,6 @@ void LcdSpeaker::Announce() {
   const QString text = Text();
   const bool newTitle = title != spokenTitle_;
   if (!newTitle && text == spokenText_) return;
-  if (!newTitle && UserMovingControl()) {
-    // Only the numbers changed while the user moves a slider: told once the hand rests.
-    later_.start(QUIET_MS);
-    return;
-  }
   if (newTitle) {
     QAccessibleEvent named(window_.Image1, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);

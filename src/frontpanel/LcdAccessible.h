@@ -41,6 +41,7 @@ class LcdSpeaker final : public QObject {
   void Read();
   void Shown(bool changed);
   void Announce();
+  void AnnounceLater();
   bool UserMovingControl() const;
 
   TForm1& window_;

@@ -222,15 +222,17 @@ TEST_F(AccessibleWindowTest, ANewScreenIsToldAtOnceAndChangingNumbersAtMostOnceA
   EXPECT_EQ(speaker->NamesAnnounced(), 1);
   EXPECT_TRUE(LcdText().startsWith(QStringLiteral("-1.5 g, "))) << LcdText().toStdString();
 
-  // While the user moves a slider the numbers are not told; once the hand rests they are.
-  form->TrackBar1->setValue(2200);
-  form->PresentFrame(Golden("main_plus10").data());
-  QTest::qWait(LcdSpeaker::QUIET_MS / 2);
-  form->TrackBar1->setValue(2300);
-  QTest::qWait(LcdSpeaker::QUIET_MS * 3 / 4);
+  // While the user moves a slider the numbers are not told; a second after the hand rests
+  // they are, once.
+  for (int i = 0; i < 6; ++i) {
+    form->TrackBar1->setValue(2200 + 50 * i);
+    form->PresentFrame(Golden(i % 2 == 0 ? "main_plus1_0" : "main_plus10").data());
+    QTest::qWait(LcdSpeaker::QUIET_MS / 3);
+  }
   EXPECT_EQ(speaker->TextsAnnounced(), 2);
-  QTest::qWait(LcdSpeaker::QUIET_MS + 300);
+  QTest::qWait(LcdSpeaker::QUIET_MS + 500);
   EXPECT_EQ(speaker->TextsAnnounced(), 3);
+  EXPECT_TRUE(LcdText().startsWith(QStringLiteral("+10 g, "))) << LcdText().toStdString();
 
   // A key handled on the main display opens the menu: the pass presents the main display
   // once more, the next the menu, which is told at once, once.
