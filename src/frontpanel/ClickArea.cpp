@@ -123,8 +123,8 @@ void ClickArea::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF ring = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
   painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 4.0));
+  painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 5.0));
   painter.drawEllipse(ring);
-  painter.setPen(QPen(QColor(0xFF, 0xD0, 0x00), 2.0));
+  painter.setPen(QPen(QColor(0xFF, 0xD0, 0x00), 3.0));
   painter.drawEllipse(ring);
 }

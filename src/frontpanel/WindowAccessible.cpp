@@ -92,6 +92,8 @@ void MakeWindowAccessible(TForm1& window) {
     QSlider* slider = pair.Slider;
     QObject::connect(slider, &QSlider::valueChanged, slider, [slider] { DescribeSliderValue(slider); });
   }
+  window.Label13->setAccessibleDescription(QStringLiteral("GForce Y position, shown once the slider has moved"));
+  window.Label3->setAccessibleDescription(QStringLiteral("GForce Z position, shown once the slider has moved"));
   window.StatusBar1->setAccessibleName(QStringLiteral("Status"));
   window.Image2->setAccessibleName(QStringLiteral("Instrument face"));
   window.Panel1->setAccessibleName(QStringLiteral("LCD panel"));
