@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The accessible LCD and LED, and the announcements of what the LCD shows.
 #include "frontpanel/LcdAccessible.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LCD and the LED as a screen reader sees them. The LCD is a read-only text whose
 // content is what it shows, read back with the instrument's fonts (SpeakLcd), and whose
 // name is the screen's title; the LED is named with its state. Changes are announced: a new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names, descriptions and the accessible tree of the window.
 #include "frontpanel/WindowAccessible.h"
 

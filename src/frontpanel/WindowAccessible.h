@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as a screen reader walks it: the top-level object a window named by its title,
 // every control named (the sliders after their labels, with their value in counts) and
 // described, the hidden calibration buttons left out, the LCD and the LED spoken

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Comparisons of the LCD with pictures that may hold don't-care pixels or cover a part of it.
 #include "scenario/FrameChecks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Comparing what the LCD shows with a picture of "expect lcd": the whole frame or a
 // rectangle of it, '#' lit, '.' unlit and '?' for a pixel that does not matter.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The LCD's text as a screen reader speaks it.
 #include "scripted/LcdSpeech.h"
 

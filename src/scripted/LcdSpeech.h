@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader says of the LCD: the texts the frame shows, read back with the
 // instrument's fonts (ListLcdTexts), one line per row of text in reading order (a menu
 // item's two tall rows one line), the highlighted (inverse) ones marked "selected: ", the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading texts back from an LCD frame (912 bytes, the instrument's layout) with the
 // instrument's own fonts: every character is drawn once by the instrument's text functions
 // into a scratch frame, and its whole cell is looked for in the frame, so a highlighted

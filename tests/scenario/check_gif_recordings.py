@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Plays recordings/three_recordings.scn with tq4-scenario and reads every GIF it wrote with
 Pillow, an independent decoder: each must be a whole animation on its own (a full first
 image of 228 x 128, the two LCD colours only, no transparency) whose first and last frames

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scenario language's tools for whole suites: texts on the LCD, parts of the frame,
 // every failure of a file, counted keys and repeats, ranges and negations, and help with
 // names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding texts on LCD frames with the instrument's fonts: every font plain and inverse,
 // texts at the edges and clipped, two on a row, prefixes, the French screens, and listings
 // of golden frames.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The simulator as a screen reader sees it, through AT-SPI (run under dbus-run-session):
 the accessible tree's roles and names, the Tab order, the LCD's text on the main display,
 the main menu, display setup, the code lock and the French main menu, reached by pressing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader is told: the LCD's text and title read back from golden frames (the
 // reading order, the inverse texts, the main display's sentence), the announcements as
 // frames come, and the window's accessible tree, keyboard order and face keys, on the
