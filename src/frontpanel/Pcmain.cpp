@@ -462,6 +462,11 @@ void TForm1::PumpEvents() {
     const std::function<void()> hook = pumpHook_;
     hook();
   }
+  if (feedHook_) feedHook_();
+  if (controlHook_) {
+    const std::function<void()> hook = controlHook_;
+    hook();
+  }
   WaitWhilePaused();
   if (recorder_ != nullptr) recorder_->PumpEnded(pumps_);
   inPump_ = outer;

@@ -125,6 +125,10 @@ class TForm1 final : public QWidget, public Panel {
   // Called in every pump after the window's events, and with every presented frame.
   void SetPumpHook(std::function<void()> pumped) { pumpHook_ = std::move(pumped); }
   void SetPresentHook(std::function<void(const uint8_t*)> presented) { presentHook_ = std::move(presented); }
+  // Two more ears on every pump, for jobs that run beside a play: the control socket's steps
+  // and the live G feed. Called after the pump hook, feed first.
+  void SetControlHook(std::function<void()> pumped) { controlHook_ = std::move(pumped); }
+  void SetFeedHook(std::function<void()> pumped) { feedHook_ = std::move(pumped); }
   // Called when the window is about to close, before the instrument is told to stop.
   void SetCloseHook(std::function<void()> closing) { closeHook_ = std::move(closing); }
   // The frame the LCD shows now (912 bytes), read back from its picture; unlit where
@@ -150,7 +154,7 @@ class TForm1 final : public QWidget, public Panel {
   WindowPlayer& Player();
 
   // The status bar: what the window does beyond the instrument, one part each.
-  enum class StatusPart { Recording, Playing, Paused, Count };
+  enum class StatusPart { Recording, Playing, Paused, Listening, LiveG, Count };
   void SetStatus(StatusPart part, const QString& text);
 
  protected:
@@ -193,6 +197,8 @@ class TForm1 final : public QWidget, public Panel {
   std::function<void()> pumpHook_;
   std::function<void(const uint8_t*)> presentHook_;
   std::function<void()> closeHook_;
+  std::function<void()> controlHook_;
+  std::function<void()> feedHook_;
   QString status_[static_cast<int>(StatusPart::Count)];
   std::unique_ptr<WindowPlayer> player_;
 };

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "frontpanel/Application.h"
+#include "frontpanel/ControlServer.h"
+#include "frontpanel/LiveFeed.h"
 #include "frontpanel/Pcmain.h"
 #include "frontpanel/WindowPlayer.h"
 #include "frontpanel/WindowRecorder.h"
@@ -101,6 +103,13 @@ void Usage(std::FILE* to) {
       "  --play FILE        plays a scenario (FILE.scn) in the window at its pace, checking its\n"
       "                     expectations; any other file is a G profile, played as a flight\n"
       "                     after ON and the splash. A file dropped on the window plays too\n"
+      "  --listen PATH      takes scenario steps, one a line, from other programs through a Unix\n"
+      "                     socket at PATH (for the user alone) and answers each with one line;\n"
+      "                     --listen tcp:127.0.0.1:PORT listens on a loopback TCP port instead.\n"
+      "                     The protocol: src/scenario/PROTOCOL.md; a client: tools/tq4client.py\n"
+      "  --g-from udp:PORT  feeds G from datagrams into the sliders (one number in g, or y,z in\n"
+      "                     counts, a datagram; at most one value a pass), such as a flight\n"
+      "                     simulator sends; bound to 127.0.0.1 unless udp:ADDRESS:PORT is given\n"
       "  --version          prints the version\n"
       "  --help             prints this text\n"
       "  Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as Qt takes them.\n"
@@ -116,6 +125,8 @@ struct Options {
   bool Version = false;
   std::string Record;
   std::string Play;
+  std::string Listen;
+  std::string GFrom;
 };
 
 // Qt's own command-line options (QGuiApplication and QApplication take them out of argv);
@@ -148,6 +159,10 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) 
       value = &options->Record;
     } else if (arg == "--play") {
       value = &options->Play;
+    } else if (arg == "--listen") {
+      value = &options->Listen;
+    } else if (arg == "--g-from") {
+      value = &options->GFrom;
     } else {
       bool takesValue = false;
       std::string_view name = arg;
@@ -162,7 +177,9 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) 
     }
     if (value != nullptr) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        *problem = std::string(arg) + " takes a file";
+        *problem = std::string(arg) + (arg == "--listen" ? " takes a socket path or tcp:127.0.0.1:PORT"
+                                       : arg == "--g-from" ? " takes udp:PORT"
+                                                           : " takes a file");
         return false;
       }
       *value = argv[++i];
@@ -277,14 +294,34 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Opened before the window, so a socket in use or a port taken is told at once.
+  ControlServer server;
+  if (!options.Listen.empty()) {
+    std::string error;
+    if (!server.Listen(options.Listen, &error)) {
+      std::fprintf(stderr, "tq4sim: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  LiveFeed feed;
+  if (!options.GFrom.empty()) {
+    std::string error;
+    if (!feed.Open(options.GFrom, &error)) {
+      std::fprintf(stderr, "tq4sim: %s\n", error.c_str());
+      return 2;
+    }
+  }
+
   try {
     TForm1 window;
     WindowDestroyedFilter destroyed(window);
     app->installNativeEventFilter(&destroyed);
-    if (!options.Record.empty()) {
-      recorder.Attach(window);
-      CloseOnSignals(window);
-    }
+    if (!options.Record.empty()) recorder.Attach(window);
+    // Ctrl+C and SIGTERM close the window, so a recording gets its final state and the
+    // socket file is removed.
+    if (!options.Record.empty() || !options.Listen.empty()) CloseOnSignals(window);
+    if (!options.Listen.empty()) server.Attach(window);
+    if (!options.GFrom.empty()) feed.Attach(window);
     window.show();
     if (!options.Play.empty()) window.Player().PlayFile(QString::fromLocal8Bit(options.Play.c_str()));
     if (!window.FaceError().isEmpty()) {
@@ -293,7 +330,10 @@ int main(int argc, char** argv) {
                                           "A plain face is shown instead.")
                                .arg(window.FaceError()));
     }
-    return app->exec();
+    const int status = app->exec();
+    feed.Close();
+    server.Close();
+    return status;
   } catch (const std::exception& error) {
     TApplication::ShowException(QString::fromLocal8Bit(error.what()));
   } catch (...) {

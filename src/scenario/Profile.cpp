@@ -2,6 +2,7 @@
 // Reading G profiles line by line.
 #include "scenario/Profile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -46,6 +47,14 @@ std::string NoSpaces(const std::string& text) {
 }
 
 }  // namespace
+
+ProfileRow CountsForG(double g) {
+  if (std::isnan(g)) g = 0.0;
+  g = std::clamp(g, -G_LIMIT, G_LIMIT);
+  ProfileRow row{Z_AT_ZERO_G, Z_AT_ZERO_G - static_cast<int32_t>(std::lround(COUNTS_PER_G * g))};
+  row.Z = std::clamp(row.Z, 0, COUNTS_MAX);
+  return row;
+}
 
 bool ProfileReader::Fail(const std::string& problem) {
   problem_ = problem;
@@ -113,10 +122,7 @@ bool ProfileReader::ReadRow(const std::string& content, ProfileRow* row) {
     if (!wellFormed) return Fail("'" + text + "' is not a number of g");
     const double g = std::strtod(text.c_str(), nullptr);
     if (!(std::fabs(g) <= G_LIMIT)) return Fail("G " + text + " is out of range (-5.12 to +5.12 g)");
-    row->Y = Z_AT_ZERO_G;
-    row->Z = Z_AT_ZERO_G - static_cast<int32_t>(std::lround(COUNTS_PER_G * g));
-    if (row->Z < 0) row->Z = 0;
-    if (row->Z > COUNTS_MAX) row->Z = COUNTS_MAX;
+    *row = CountsForG(g);
     return true;
   }
   if (columns.size() != 2) {

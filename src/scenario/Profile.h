@@ -17,6 +17,11 @@ struct ProfileRow {
   int32_t Z;
 };
 
+// A G in g as the sliders' counts, through the default calibration as a g profile's rows
+// are: Y 2048, Z 2048 - 400 x g rounded. G beyond -5.12 to +5.12 g is clipped to that range,
+// so the Z slider stops at its end as a dragged slider would.
+ProfileRow CountsForG(double g);
+
 // The longest line a profile may have, its end included.
 constexpr size_t PROFILE_MAX_LINE = 256;
 

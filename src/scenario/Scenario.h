@@ -82,6 +82,9 @@ struct Scenario {
   uint64_t TotalWait = 0;       // sum of every wait
   int PowerOns = 0;             // number of "button on" steps (repeated ones counted each time)
   uint64_t StepsPlayed = 0;     // steps the scenario plays, repeats counted in full
+  // Set before reading when the steps continue a session whose LCD has already shown a
+  // frame (steps sent to the running window): "snapshot" needs no "button on" before it.
+  bool LitBefore = false;
   ScenarioFileOpener Open = OpenScenarioFileFromDisk;
   bool FramesMayBeMissing = false;  // --update: a missing frame file is written, not an error
 };

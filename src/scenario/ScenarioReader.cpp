@@ -177,7 +177,9 @@ class Reader {
  public:
   Reader(std::string_view text, const std::string& baseDir, Scenario& scenario,
          std::vector<ScenarioError>& errors)
-      : lines_(SplitLines(text)), baseDir_(baseDir), scenario_(scenario), errors_(errors) {}
+      : lines_(SplitLines(text)), baseDir_(baseDir), scenario_(scenario), errors_(errors) {
+    poweredOn_ = scenario.LitBefore;
+  }
 
   void ReadAll() {
     blocks_.push_back(Block{});

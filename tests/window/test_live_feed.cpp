@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+// Live G: reading a datagram's value, and the one value a pass that reaches the sliders.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "frontpanel/ControlServer.h"
+#include "frontpanel/LiveFeed.h"
+
+namespace {
+
+struct DatagramCase {
+  std::string Text;
+  bool Readable;
+  int32_t Y;
+  int32_t Z;
+};
+
+TEST(LiveFeed, ReadsOneValueADatagramAndClipsAtTheSliderEnds) {
+  const DatagramCase cases[] = {
+      {"1", true, 2048, 1648},          {"1.000\n", true, 2048, 1648},   {" -2.5 \r\n", true, 2048, 3048},
+      {"0.00125", true, 2048, 2047},    {"-0.00125", true, 2048, 2049},  {"5.12", true, 2048, 0},
+      {"7.5", true, 2048, 0},           {"-1e3", true, 2048, 4096},      {"100,4000", true, 100, 4000},
+      {"-5, 5000", true, 0, 4096},      {"2048.4,1648.6", true, 2048, 1649},
+      {"", false, 0, 0},                {"g", false, 0, 0},              {"1.0,", false, 0, 0},
+      {"1,2,3", false, 0, 0},           {"nan", false, 0, 0},            {"inf", false, 0, 0},
+      {"1e999", false, 0, 0},           {"0x10", false, 0, 0},           {"1 2", false, 0, 0},
+      {std::string("1\0", 2), false, 0, 0},  {std::string(65, '1'), false, 0, 0},
+  };
+  for (const DatagramCase& c : cases) {
+    ProfileRow row{};
+    double g = 0;
+    bool inG = false;
+    const bool readable = LiveFeed::ReadValue(c.Text.data(), c.Text.size(), &row, &g, &inG);
+    EXPECT_EQ(readable, c.Readable) << "'" << c.Text << "'";
+    if (readable && c.Readable) {
+      EXPECT_EQ(row.Y, c.Y) << "'" << c.Text << "'";
+      EXPECT_EQ(row.Z, c.Z) << "'" << c.Text << "'";
+    }
+  }
+}
+
+// Values arriving within one pass: at most one is applied each pass; a one-datagram peak is
+// applied for its pass and the latest value follows in the next.
+TEST(LiveFeed, ChoosesOneValueAPassAndKeepsAPeak) {
+  const auto z = [](int32_t counts) { return ProfileRow{2048, counts}; };
+  struct Pass {
+    std::vector<int32_t> Arrived;  // Z counts that came during the pass
+    std::vector<int32_t> Applied;  // what the pass applies (empty: nothing)
+  };
+  const Pass passes[] = {
+      {{}, {}},                        // nothing came: the sliders stay
+      {{1648}, {1648}},                // one value: applied
+      {{1600, 1500, 1400}, {1400}},    // the latest is also the farthest
+      {{0, 1390}, {0}},                // a peak of one datagram is seen...
+      {{}, {1390}},                    // ...and the latest follows in the next pass
+      {{4096, 1000, 1390}, {4096}},    // the farthest from the value applied last, not the latest
+      {{1200}, {1200}},                // a newer value replaces the one left over
+      {{1200, 1200}, {1200}},
+      {{}, {}},
+  };
+  PassChooser chooser(z(2048));
+  int number = 0;
+  for (const Pass& pass : passes) {
+    ++number;
+    for (int32_t counts : pass.Arrived) chooser.Add(z(counts));
+    ProfileRow row{};
+    const bool taken = chooser.Take(&row);
+    ASSERT_EQ(taken, !pass.Applied.empty()) << "pass " << number;
+    if (taken) {
+      EXPECT_EQ(row.Z, pass.Applied[0]) << "pass " << number;
+    }
+  }
+}
+
+using SocketStatus = WindowTest;
+
+// The status bar tells where the socket listens and how many clients it has, and the live
+// feed's state: values, the last one, the datagrams ignored. While off, a value moves the
+// sliders at once, as a hand would.
+TEST_F(SocketStatus, ShowsTheSocketAndTheLiveFeed) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.filePath(QStringLiteral("status.sock")).toStdString();
+  ControlServer server;
+  LiveFeed feed;
+  std::string error;
+  ASSERT_TRUE(server.Listen(path, &error)) << error;
+  ASSERT_TRUE(feed.Open("udp:127.0.0.1:0", &error)) << error;
+  server.Attach(*form);
+  feed.Attach(*form);
+  const QString status = form->StatusBar1->currentMessage();
+  EXPECT_TRUE(status.contains(QStringLiteral("Listening on %1: 0 clients").arg(QString::fromStdString(path))))
+      << status.toStdString();
+  EXPECT_TRUE(status.contains(QStringLiteral("Live G from udp:127.0.0.1:"))) << status.toStdString();
+
+  QUdpSocket sender;
+  const quint16 port = static_cast<quint16>(feed.Where().section(':', -1).toUInt());
+  sender.writeDatagram(QByteArray("not a value"), QHostAddress::LocalHost, port);
+  sender.writeDatagram(QByteArray("2.5\n"), QHostAddress::LocalHost, port);
+  QElapsedTimer clock;
+  clock.start();
+  while (feed.Received() + feed.Ignored() < 2 && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_EQ(feed.Ignored(), 1u);
+  EXPECT_EQ(feed.Received(), 1u);
+  EXPECT_EQ(form->TrackBar2->value(), 1048);  // 2048 - 400 x 2.5
+  EXPECT_EQ(form->LabelValue(form->Label3), 1048);
+  while (!form->StatusBar1->currentMessage().contains(QStringLiteral("last 2.50 g, 1 ignored")) &&
+         clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_TRUE(form->StatusBar1->currentMessage().contains(QStringLiteral("last 2.50 g, 1 ignored")))
+      << form->StatusBar1->currentMessage().toStdString();
+  feed.Close();
+  server.Close();
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+  EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty()) << form->StatusBar1->currentMessage().toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""A client for the simulator's control socket (tq4sim --listen), standard library only.
+
+Each step is a line of the scenario language; the simulator answers every step with exactly
+one line ("ok", "fail: ...", "error: ..."), after the lines a "print" step writes. The
+protocol is described in src/scenario/PROTOCOL.md.
+
+As a module:
+
+    from tq4client import Tq4Client
+    with Tq4Client("/tmp/tq4.sock") as sim:
+        sim.step("button on")
+        sim.step("wait 200")
+        sim.step("key select")
+        sim.step("wait 2")
+        sim.expect("screen ScreenMainMenu")
+        print(sim.field("GNow"))
+        sim.step("snapshot menu.png")    # relative to the simulator's current folder
+
+From the shell, each argument (or each line of standard input when there is none) is a
+step; the answers are printed, and the status is 1 when a step failed or was refused:
+
+    tools/tq4client.py /tmp/tq4.sock "button on" "wait 200" "print screen"
+    tools/tq4client.py tcp:127.0.0.1:5555 < steps.txt
+"""
+
+import socket
+import sys
+
+
+class StepFailed(Exception):
+    """A step answered "fail: ..." (an expectation did not hold) or "error: ..."."""
+
+    def __init__(self, step, answer):
+        super().__init__(f"{step}: {answer}")
+        self.step = step
+        self.answer = answer
+
+
+class Tq4Client:
+    """One connection to the simulator. `where` is the socket's path or tcp:HOST:PORT."""
+
+    def __init__(self, where, timeout=60.0):
+        if where.startswith("tcp:"):
+            host, _, port = where[4:].rpartition(":")
+            self._sock = socket.create_connection((host.strip("[]"), int(port)), timeout=timeout)
+        else:
+            self._sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self._sock.settimeout(timeout)
+            self._sock.connect(where)
+        self._file = self._sock.makefile("rb")
+
+    def close(self):
+        self._file.close()
+        self._sock.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def send(self, step):
+        """Sends one step without waiting for its answer (see answer())."""
+        self._sock.sendall(step.encode() + b"\n")
+
+    def answer(self):
+        """The next answer: (lines printed, last line). The last line is "ok", "fail: ..." or
+        "error: ..."."""
+        printed = []
+        while True:
+            raw = self._file.readline()
+            if not raw:
+                raise ConnectionError("the simulator closed the connection")
+            line = raw.decode(errors="replace").rstrip("\n")
+            if line == "ok" or line.startswith("fail: ") or line.startswith("error: "):
+                return printed, line
+            printed.append(line)
+
+    def raw(self, step):
+        """Sends a step and returns (lines printed, last line) without raising."""
+        self.send(step)
+        return self.answer()
+
+    def step(self, step):
+        """Sends a step, waits for its answer, returns the lines it printed; raises
+        StepFailed unless the answer is "ok"."""
+        printed, last = self.raw(step)
+        if last != "ok":
+            raise StepFailed(step, last)
+        return printed
+
+    def expect(self, what):
+        """expect <field> <value>, expect screen <name>, ...: raises StepFailed when it does
+        not hold."""
+        self.step("expect " + what)
+
+    def field(self, name):
+        """The value of a field (GNow, CyclesPos, Panel.SliderZ, ...) as an integer."""
+        line = self.step("print " + name)[-1]
+        # "<name> <value> (pump N)"
+        return int(line.split()[1], 0)
+
+    def lcd(self):
+        """The LCD: 64 strings of 114 '#' (lit) or '.' (unlit)."""
+        return self.step("print lcd")[1:]
+
+
+def main(argv):
+    if len(argv) < 2 or argv[1] in ("-h", "--help"):
+        print(__doc__.split("\n\n", 1)[0])
+        print("usage: tq4client.py SOCKET|tcp:HOST:PORT [STEP ...]   (steps from standard input when none)")
+        return 0 if len(argv) >= 2 else 2
+    steps = argv[2:] or [line.rstrip("\n") for line in sys.stdin]
+    status = 0
+    with Tq4Client(argv[1]) as sim:
+        for step in steps:
+            printed, last = sim.raw(step)
+            for line in printed:
+                print(line)
+            print(last)
+            if last != "ok":
+                status = 1
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
