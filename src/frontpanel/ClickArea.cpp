@@ -3,7 +3,10 @@
 #include "frontpanel/ClickArea.h"
 
 #include <QAccessibleWidget>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 namespace {
@@ -43,6 +46,8 @@ ClickArea::ClickArea(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
   setCursor(Qt::PointingHandCursor);
+  // Tab only: a click does not take the focus, so the mouse works as it always has.
+  setFocusPolicy(Qt::TabFocus);
 }
 
 void ClickArea::mousePressEvent(QMouseEvent* event) {
@@ -86,4 +91,40 @@ void ClickArea::wheelEvent(QWheelEvent* event) {
   }
 }
 
-void ClickArea::paintEvent(QPaintEvent*) {}
+void ClickArea::keyPressEvent(QKeyEvent* event) {
+  // Space presses the key once per press, as the instrument's own keys act.
+  if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    if (!event->isAutoRepeat()) emit clicked();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ClickArea::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  focusMark_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+               reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void ClickArea::focusOutEvent(QFocusEvent* event) {
+  focusMark_ = false;
+  update();
+  QWidget::focusOutEvent(event);
+}
+
+// Nothing but the focus ring: a yellow circle with a dark edge, seen on the light and the
+// dark parts of the face.
+void ClickArea::paintEvent(QPaintEvent*) {
+  if (!focusMark_ || !hasFocus()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF ring = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 5.0));
+  painter.drawEllipse(ring);
+  painter.setPen(QPen(QColor(0xFF, 0xD0, 0x00), 3.0));
+  painter.drawEllipse(ring);
+}

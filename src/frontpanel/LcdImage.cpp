@@ -14,12 +14,14 @@ LcdImage::LcdImage(QWidget* parent, QColor ground, uint32_t unlit)
 
 bool LcdImage::ShowFrame(const uint8_t* frameBuffer) {
   if (showsFrame_ && std::equal(shownFrame_.begin(), shownFrame_.end(), frameBuffer)) {
+    if (shownHook_) shownHook_(false);
     return false;
   }
   std::copy(frameBuffer, frameBuffer + FRAME_BUFFER_SIZE, shownFrame_.begin());
   showsFrame_ = true;
   surface_.Present(frameBuffer);
   MarkPainted();
+  if (shownHook_) shownHook_(true);
   return true;
 }
 
@@ -35,6 +37,7 @@ void LcdImage::Reset() {
   showsFrame_ = false;
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   update();
+  if (shownHook_) shownHook_(true);
 }
 
 void LcdImage::MarkPainted() {

@@ -5,6 +5,7 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "frontpanel/LcdSurface.h"
 #include "lcd/LcdGeometry.h"
@@ -25,6 +26,9 @@ class LcdImage final : public QWidget {
   void PlotPixel(int x, int y, uint32_t colour);
   // Back to nothing presented, as the window starts.
   void Reset();
+  // Called after every ShowFrame and Reset, with whether the picture changed (the LCD's
+  // accessible text follows it).
+  void SetShownHook(std::function<void(bool changed)> shown) { shownHook_ = std::move(shown); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -38,4 +42,5 @@ class LcdImage final : public QWidget {
   // The frame the picture shows; invalid once a pixel has been plotted on its own.
   std::array<uint8_t, FRAME_BUFFER_SIZE> shownFrame_{};
   bool showsFrame_ = false;
+  std::function<void(bool)> shownHook_;
 };

@@ -2,6 +2,7 @@
 // The LED circle: as large as the shorter side allows, centred in the control.
 #include "frontpanel/LedShape.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 
@@ -13,6 +14,11 @@ void LedShape::SetFill(QColor fill) {
   if (fill != fill_) {
     fill_ = fill;
     update();
+    // The LED's accessible name tells its state.
+    if (QAccessible::isActive()) {
+      QAccessibleEvent renamed(this, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&renamed);
+    }
   }
 }
 

@@ -23,6 +23,7 @@
 #include <QToolTip>
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include "frontpanel/ChannelSlider.h"
 #include "frontpanel/ClickArea.h"
@@ -30,6 +31,7 @@
 #include "frontpanel/FacePicture.h"
 #include "frontpanel/LcdImage.h"
 #include "frontpanel/LedShape.h"
+#include "frontpanel/WindowAccessible.h"
 #include "frontpanel/WindowPlayer.h"
 #include "instrument/Hardware.h"
 #include "instrument/InstrumentState.h"
@@ -191,22 +193,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Button10->hide();
   Button11->hide();
 
-  // Keyboard order: the windowed controls as numbered; the panel, the group box and the
-  // status bar take no focus themselves, and the hidden buttons are skipped.
-  QWidget::setTabOrder(Button1, Button2);
-  QWidget::setTabOrder(Button2, TrackBar1);
-  QWidget::setTabOrder(TrackBar1, CheckBox2);
-  QWidget::setTabOrder(CheckBox2, CheckBox3);
-  QWidget::setTabOrder(CheckBox3, TrackBar2);
-  QWidget::setTabOrder(TrackBar2, Button3);
-  QWidget::setTabOrder(Button3, Button4);
-  QWidget::setTabOrder(Button4, Button5);
-  QWidget::setTabOrder(Button5, Button6);
-  QWidget::setTabOrder(Button6, Button7);
-  QWidget::setTabOrder(Button7, Button8);
-  QWidget::setTabOrder(Button8, Button9);
-  QWidget::setTabOrder(Button9, Button10);
-  QWidget::setTabOrder(Button10, Button11);
+  // Keyboard order: the face keys left to right, the turn buttons below them, ON and OFF,
+  // the two sliders, the presets, the check boxes. The panel, the group box, the status bar
+  // and the hidden buttons take no focus.
+  QWidget* const tabOrder[] = {Image3,  Image5,  Image6,  Button4, Button3,   Button1,  Button2,   TrackBar1,
+                               TrackBar2, Button5, Button6, Button7, Button8, Button9, CheckBox2, CheckBox3};
+  for (size_t i = 1; i < std::size(tabOrder); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
   connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -232,6 +224,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
           [this](bool towardsUser) { towardsUser ? Button4Click() : Button3Click(); });
   BindKeys();
   DescribeControls();
+  MakeWindowAccessible(*this);
   // A scenario or a G profile dropped on the window plays in it.
   setAcceptDrops(true);
 

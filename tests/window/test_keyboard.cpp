@@ -147,7 +147,7 @@ TEST_F(KeyboardTest, FocusedControlsKeepTheirOwnKeys) {
   EXPECT_TRUE(form->CheckBox3->isChecked());
   form->TrackBar1->setFocus();
   QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), form->CheckBox2);
+  EXPECT_EQ(QApplication::focusWidget(), form->TrackBar2) << "the sliders together";
 }
 
 TEST_F(KeyboardTest, DuringTheSplashOnlyTheKnobPressCounts) {

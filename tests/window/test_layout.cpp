@@ -175,10 +175,12 @@ TEST_F(LayoutTest, TabWalksTheControlsInTheirKeyboardOrder) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   form->Button1->setFocus();
-  // The hidden calibration buttons are skipped; after Button9 the walk comes round again.
+  // The face keys (F1, knob, F2), the turn buttons below them, ON, OFF, the sliders together,
+  // the presets, the check boxes; the hidden calibration buttons are skipped, and after
+  // KeyFast the walk comes round to F1 and on to ON again.
   const std::vector<std::string> expected = {
-      "Button1", "Button2", "TrackBar1", "CheckBox2", "CheckBox3", "TrackBar2", "Button3",
-      "Button4", "Button5", "Button6",   "Button7",   "Button8",   "Button9",   "Button1"};
+      "Button1", "Button2", "TrackBar1", "TrackBar2", "Button5", "Button6", "Button7", "Button8", "Button9",
+      "CheckBox2", "CheckBox3", "Image3", "Image5", "Image6", "Button4", "Button3", "Button1"};
   std::vector<std::string> walked;
   for (size_t i = 0; i < expected.size(); ++i) {
     QWidget* focused = QApplication::focusWidget();

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+// Names, descriptions and the accessible tree of the window.
+#include "frontpanel/WindowAccessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+
+#include "frontpanel/LcdAccessible.h"
+#include "frontpanel/Pcmain.h"
+#include "instrument/Presets.h"
+
+namespace {
+
+// The top-level window: the window role, its title as the name, and as children the
+// widgets a user can see (the calibration buttons, never shown, are left out).
+class AccessibleWindow final : public QAccessibleWidget {
+ public:
+  explicit AccessibleWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return widget()->windowTitle();
+    return QAccessibleWidget::text(kind);
+  }
+  int childCount() const override { return static_cast<int>(Children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const QList<QWidget*> children = Children();
+    if (index < 0 || index >= children.size()) return nullptr;
+    return QAccessible::queryAccessibleInterface(children.at(index));
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child == nullptr || child->object() == nullptr || !child->object()->isWidgetType()) return -1;
+    return static_cast<int>(Children().indexOf(static_cast<QWidget*>(child->object())));
+  }
+
+ private:
+  QList<QWidget*> Children() const {
+    QList<QWidget*> shown;
+    for (QObject* object : widget()->children()) {
+      auto* child = qobject_cast<QWidget*>(object);
+      if (child != nullptr && !child->isWindow() && !child->isHidden()) shown << child;
+    }
+    return shown;
+  }
+};
+
+QAccessibleInterface* WindowFactory(const QString&, QObject* object) {
+  if (object != nullptr && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow() &&
+      dynamic_cast<TForm1*>(object) != nullptr) {
+    return new AccessibleWindow(static_cast<QWidget*>(object));
+  }
+  return nullptr;
+}
+
+void DescribeSliderValue(QSlider* slider) {
+  slider->setAccessibleDescription(QStringLiteral("%1 counts (0 to %2)").arg(slider->value()).arg(slider->maximum()));
+}
+
+}  // namespace
+
+void MakeWindowAccessible(TForm1& window) {
+  static const bool installed = [] {
+    QAccessible::installFactory(WindowFactory);
+    return true;
+  }();
+  (void)installed;
+
+  window.Button1->setAccessibleDescription(
+      QStringLiteral("Powers the instrument on: the splash, then the main display. Pressed while on, it starts again."));
+  window.Button2->setAccessibleDescription(QStringLiteral("Powers the instrument off."));
+  QPushButton* const presets[] = {window.Button5, window.Button6, window.Button7, window.Button8, window.Button9};
+  for (int i = 0; i < ORIENTATION_PRESET_COUNT; ++i) {
+    const OrientationPreset& preset = ORIENTATION_PRESETS[i];
+    presets[i]->setAccessibleDescription(
+        QStringLiteral("Unit orientation %1: sets GForce Y to %2 and GForce Z to %3 counts.")
+            .arg(QString::fromLatin1(preset.Caption))
+            .arg(preset.SliderY)
+            .arg(preset.SliderZ));
+  }
+
+  // The sliders are named after their labels, which point at them, and tell their value.
+  const struct {
+    QLabel* Label;
+    QSlider* Slider;
+  } sliders[] = {{window.Label1, window.TrackBar1}, {window.Label2, window.TrackBar2}};
+  for (const auto& pair : sliders) {
+    pair.Slider->setAccessibleName(pair.Label->text());
+    pair.Label->setBuddy(pair.Slider);
+    DescribeSliderValue(pair.Slider);
+    QSlider* slider = pair.Slider;
+    QObject::connect(slider, &QSlider::valueChanged, slider, [slider] { DescribeSliderValue(slider); });
+  }
+  window.Label13->setAccessibleDescription(QStringLiteral("GForce Y position, shown once the slider has moved"));
+  window.Label3->setAccessibleDescription(QStringLiteral("GForce Z position, shown once the slider has moved"));
+  window.StatusBar1->setAccessibleName(QStringLiteral("Status"));
+  window.Image2->setAccessibleName(QStringLiteral("Instrument face"));
+  window.Panel1->setAccessibleName(QStringLiteral("LCD panel"));
+
+  // Never shown: not focusable either, and out of the accessible tree (AccessibleWindow).
+  for (QPushButton* hidden : {window.Button10, window.Button11}) hidden->setFocusPolicy(Qt::NoFocus);
+
+  // The window opens with ON focused, as it always has: Space at once powers on.
+  window.Button1->setFocus();
+
+  MakeLcdAccessible(window);
+}

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+// What a screen reader is told: the LCD's text and title read back from golden frames (the
+// reading order, the inverse texts, the main display's sentence), the announcements as
+// frames come, and the window's accessible tree, keyboard order and face keys, on the
+// offscreen platform. The same seen through AT-SPI: accessibility_atspi.py.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <array>
+#include <fstream>
+#include <sstream>
+
+#include "WindowFixture.h"
+#include "frontpanel/ClickArea.h"
+#include "frontpanel/LcdAccessible.h"
+#include "frontpanel/LcdImage.h"
+#include "frontpanel/LedShape.h"
+#include "instrument/InstrumentState.h"
+#include "instrument/Panel.h"
+#include "lcd/LcdGeometry.h"
+#include "scripted/FrameText.h"
+#include "scripted/LcdSpeech.h"
+#include "screens/Screens.h"
+
+namespace {
+
+using Frame = std::array<uint8_t, FRAME_BUFFER_SIZE>;
+
+Frame Golden(const std::string& name) {
+  std::ifstream in(std::string(TQ4_GOLDEN_DIR) + "/" + name + ".txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  Frame frame{};
+  std::string error;
+  EXPECT_TRUE(TextToFrame(text.str(), frame.data(), &error)) << name << ": " << error;
+  return frame;
+}
+
+TEST(LcdSpeech, ReadsEveryKindOfScreenInReadingOrder) {
+  const struct {
+    const char* golden;
+    const char* title;
+    const char* text;
+  } cases[] = {
+      // Two tall rows of a menu item are one line; the title is the first row.
+      {"menu_en_display", "MAIN MENU", "MAIN MENU\nDISPLAY SETUP"},
+      {"menu_fr_gforce", "MENU PRIN", "MENU PRIN\nCONFIG FORCE-G"},
+      // The highlighted row, and a highlighted value after its label on the same row.
+      {"dispsetup_en", "DISP SETUP", "DISP SETUP\nselected: *** DONE ***\nADJ CONTRAST\nBACKLIGHT: ON\nLANG: ENGLISH"},
+      {"dispsetup_lang_edit_fr", "CONFIG AFFICH",
+       "CONFIG AFFICH\n*** FINI ***\nREG CONTRAST\nLUMIERE: OUI\nLANG: selected: FRANCAIS"},
+      {"gforce_span_edit_en", "GFORCE SETUP",
+       "GFORCE SETUP\n*** DONE ***\nGF SPAN: selected: 6g\nCYCLE +:+5.0g\nCYCLE -:-5.0g\nZ-AXIS CAL\nMAX GF RST CODE"},
+      // The code lock: the digits left to right, the one being set highlighted.
+      {"code_enter_new_en", "ENTER NEW", "ENTER NEW\nCODE\n9 7 selected: 1 0"},
+      {"code_enter_current_fr", "ENTRER CODE", "ENTRER CODE\nACTUEL\n9 7 selected: 1 0"},
+      // The font's key symbols are said as the keys.
+      {"contrast_en", "CONTRAST", "CONTRAST\nUSE F1 F2 OR knob\nTO ADJUST THE\nCONTRAST"},
+      // Small-font rows a few pixels apart stay apart; tall rows far apart are not joined.
+      {"splash_calibrate", "KELVANE AERO", "KELVANE AERO\nTQ-4\n1.06\nCALIBRATE\nkelvaneaero.co.uk"},
+      {"maxvalues_en", "MAX VALUES", "MAX VALUES\nMAX GF+: +7.2g\nMAX GF-: -3.5g\nselected: RESET"},
+  };
+  for (const auto& c : cases) {
+    const Frame frame = Golden(c.golden);
+    const LcdSpeech speech = SpeakLcd(frame.data());
+    EXPECT_FALSE(speech.MainDisplay) << c.golden;
+    EXPECT_EQ(speech.Title, c.title) << c.golden;
+    EXPECT_EQ(LcdSpeechText(speech), c.text) << c.golden;
+  }
+  const Frame blank{};
+  EXPECT_EQ(SpeakLcd(blank.data()).Title, "LCD blank");
+  EXPECT_EQ(LcdSpeechText(SpeakLcd(blank.data())), "");
+}
+
+TEST(LcdSpeech, SaysTheMainDisplaysReadingFromWhatItDraws) {
+  const struct {
+    const char* golden;
+    const char* said;
+  } cases[] = {
+      {"main_0", "+0.0 g, bar scale 6 g, peak +0.0 g, temporary maximum +0.0 g, temporary minimum +0.0 g, cycles 0 and 0"},
+      {"main_plus1_0",
+       "+1.0 g, bar scale 6 g, peak +2.5 g, temporary maximum +2.5 g, temporary minimum -0.3 g, cycles 2 and 1"},
+      // Negative G: the peak marker stands at the temporary minimum.
+      {"main_minus1_5",
+       "-1.5 g, bar scale 6 g, peak -2.5 g, temporary maximum +0.8 g, temporary minimum -2.5 g, cycles 3 and 7"},
+      // Ten g and more: whole g, the read-out further right.
+      {"main_plus10",
+       "+10 g, bar scale 6 g, peak +10.4 g, temporary maximum +10.4 g, temporary minimum -1.2 g, cycles 12 and 0"},
+      {"main_minus12_3",
+       "-12 g, bar scale 6 g, peak -12.3 g, temporary maximum +3.1 g, temporary minimum -12.3 g, cycles 42 and 17"},
+      // Twelve ticks whose last falls on the bottom row.
+      {"main_span12",
+       "+3.0 g, bar scale 12 g, peak +7.2 g, temporary maximum +7.2 g, temporary minimum -0.5 g, cycles 5 and 9"},
+  };
+  for (const auto& c : cases) {
+    const Frame frame = Golden(c.golden);
+    const LcdSpeech speech = SpeakLcd(frame.data());
+    EXPECT_TRUE(speech.MainDisplay) << c.golden;
+    EXPECT_EQ(speech.Title, "Main display") << c.golden;
+    EXPECT_EQ(LcdSpeechText(speech), c.said) << c.golden;
+  }
+  // No scale where the scale line is not whole.
+  EXPECT_EQ(MainDisplayScale(Golden("menu_en_display").data()), 0);
+}
+
+class AccessibleWindowTest : public WindowTest {
+ protected:
+  QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+  QString Name(QObject* object) { return Of(object)->text(QAccessible::Name); }
+  QString LcdText() {
+    QAccessibleTextInterface* text = Of(form->Image1)->textInterface();
+    return text == nullptr ? QStringLiteral("(no text interface)") : text->text(0, text->characterCount());
+  }
+};
+
+TEST_F(AccessibleWindowTest, TheTreeNamesEveryControlAndLeavesOutTheHiddenButtons) {
+  QAccessibleInterface* window = Of(form.get());
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Corvane Meridel TQ-4"));
+  std::vector<QObject*> children;
+  for (int i = 0; i < window->childCount(); ++i) {
+    children.push_back(window->child(i)->object());
+    EXPECT_EQ(window->indexOfChild(window->child(i)), i);
+  }
+  for (QPushButton* hidden : {form->Button10, form->Button11}) {
+    EXPECT_EQ(std::count(children.begin(), children.end(), hidden), 0) << hidden->text().toStdString();
+    EXPECT_EQ(hidden->focusPolicy(), Qt::NoFocus);
+  }
+  EXPECT_EQ(std::count(children.begin(), children.end(), form->Button1), 1);
+
+  const struct {
+    QObject* Control;
+    QAccessible::Role Role;
+    const char* Name;
+  } named[] = {
+      {form->TrackBar1, QAccessible::Slider, "GForce Y"}, {form->TrackBar2, QAccessible::Slider, "GForce Z"},
+      {form->Shape1, QAccessible::StaticText, "LED red"}, {form->Image1, QAccessible::EditableText, "LCD blank"},
+      {form->Image3, QAccessible::Button, "F1 key"},      {form->Button1, QAccessible::Button, "ON"},
+  };
+  for (const auto& row : named) {
+    EXPECT_EQ(Of(row.Control)->role(), row.Role) << row.Name;
+    EXPECT_EQ(Name(row.Control).toStdString(), row.Name);
+  }
+  // Each slider is labelled by its label and tells its value in counts.
+  const auto labels = Of(form->TrackBar1)->relations(QAccessible::Label);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels.front().first->object(), form->Label1);
+  form->TrackBar1->setValue(2100);
+  EXPECT_EQ(Of(form->TrackBar1)->text(QAccessible::Description), QStringLiteral("2100 counts (0 to 4096)"));
+  for (QPushButton* described : {form->Button1, form->Button2, form->Button5, form->Button9}) {
+    EXPECT_FALSE(Of(described)->text(QAccessible::Description).isEmpty()) << described->text().toStdString();
+  }
+  EXPECT_TRUE(Of(form->Image1)->state().readOnly);
+  EXPECT_FALSE(Of(form->Image1)->state().focusable);
+
+  // The LED's name follows its colour.
+  const struct {
+    uint32_t Colour;
+    const char* Name;
+  } leds[] = {{COLOUR_LED_DARK_RED, "LED dark red"}, {0x000000, "LED off"}, {COLOUR_LED_RED, "LED red"}};
+  for (const auto& led : leds) {
+    form->SetLedColour(led.Colour);
+    EXPECT_EQ(Name(form->Shape1).toStdString(), led.Name);
+  }
+}
+
+TEST_F(AccessibleWindowTest, TheFaceKeysTakeTheFocusFromTheKeyboardOnlyAndSpacePressesThem) {
+  // The order itself: LayoutTest.TabWalksTheControlsInTheirKeyboardOrder.
+  ShowWindow();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(QApplication::focusWidget(), form->Button1) << "the window opens with ON focused";
+  form->Image6->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form->Image6, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form->Button4) << "from F2 to the turn button below it";
+
+  // A click on a face key does not take the focus, and draws no mark.
+  const QImage before = form->Image5->grab().toImage();
+  QTest::mouseClick(form->Image5, Qt::LeftButton);
+  EXPECT_FALSE(form->Image5->hasFocus());
+  EXPECT_EQ(form->Image5->grab().toImage(), before);
+  // Reached by the keyboard it is marked, and Space presses it once.
+  form->activateWindow();
+  form->Image5->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(form->Image5->hasFocus());
+  EXPECT_NE(form->Image5->grab().toImage(), before);
+  QSignalSpy pressed(form->Image5, &ClickArea::clicked);
+  QTest::keyClick(form->Image5, Qt::Key_Space);
+  QTest::keyEvent(QTest::Press, form->Image5, Qt::Key_Space, Qt::NoModifier);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+  QApplication::sendEvent(form->Image5, &repeat);
+  EXPECT_EQ(pressed.count(), 2);
+  form->Image6->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(form->Image5->grab().toImage(), before);
+}
+
+TEST_F(AccessibleWindowTest, ANewScreenIsToldAtOnceAndChangingNumbersAtMostOnceASecond) {
+  form->SetPacing(false);
+  LcdSpeaker* speaker = form->Image1->findChild<LcdSpeaker*>();
+  ASSERT_NE(speaker, nullptr);
+  speaker->SetListening(true);
+  QObject* lcd = form->Image1;
+
+  // The main display, first drawn: told at once.
+  State.CurrentScreen = ScreenMain;
+  form->PresentFrame(Golden("main_0").data());
+  EXPECT_EQ(speaker->NamesAnnounced(), 1);
+  EXPECT_EQ(speaker->TextsAnnounced(), 1);
+  EXPECT_EQ(Name(lcd), QStringLiteral("Main display"));
+  // Its numbers change twice within a second: nothing more yet, then one update.
+  form->PresentFrame(Golden("main_plus1_0").data());
+  form->PresentFrame(Golden("main_minus1_5").data());
+  EXPECT_EQ(speaker->TextsAnnounced(), 1);
+  QTest::qWait(LcdSpeaker::QUIET_MS + 300);
+  EXPECT_EQ(speaker->TextsAnnounced(), 2);
+  EXPECT_EQ(speaker->NamesAnnounced(), 1);
+  EXPECT_TRUE(LcdText().startsWith(QStringLiteral("-1.5 g, "))) << LcdText().toStdString();
+
+  // While the user moves a slider the numbers are not told; a second after the hand rests
+  // they are, once.
+  for (int i = 0; i < 6; ++i) {
+    form->TrackBar1->setValue(2200 + 50 * i);
+    form->PresentFrame(Golden(i % 2 == 0 ? "main_plus1_0" : "main_plus10").data());
+    QTest::qWait(LcdSpeaker::QUIET_MS / 3);
+  }
+  EXPECT_EQ(speaker->TextsAnnounced(), 2);
+  QTest::qWait(LcdSpeaker::QUIET_MS + 500);
+  EXPECT_EQ(speaker->TextsAnnounced(), 3);
+  EXPECT_TRUE(LcdText().startsWith(QStringLiteral("+10 g, "))) << LcdText().toStdString();
+
+  // A key handled on the main display opens the menu: the pass presents the main display
+  // once more, the next the menu, which is told at once, once.
+  State.CurrentScreen = ScreenMainMenu;
+  form->PresentFrame(Golden("main_plus10").data());
+  form->PresentFrame(Golden("menu_en_display").data());
+  EXPECT_EQ(speaker->NamesAnnounced(), 2);
+  EXPECT_EQ(speaker->TextsAnnounced(), 4);
+  EXPECT_EQ(Name(lcd), QStringLiteral("MAIN MENU"));
+  EXPECT_EQ(LcdText(), QStringLiteral("MAIN MENU\nDISPLAY SETUP"));
+  form->PresentFrame(Golden("menu_en_display").data());
+  QTest::qWait(LcdSpeaker::QUIET_MS + 300);
+  EXPECT_EQ(speaker->NamesAnnounced(), 2);
+  EXPECT_EQ(speaker->TextsAnnounced(), 4);
+}
+
+TEST_F(AccessibleWindowTest, TheMainDisplaysAlarmIsPartOfTheText) {
+  // Read inside a pass of the running instrument, the alarm set as the pass's measuring
+  // would set it: told while it waits for its key, and once acknowledged.
+  QString quiet, waiting, acknowledged;
+  script.Then([&] { return form->Pumps() >= RunPass(3); },
+              [&] {
+                quiet = LcdText();
+                State.AlarmActive = 1;
+                State.AlarmAcknowledged = 0;
+                waiting = LcdText();
+                State.AlarmAcknowledged = 1;
+                acknowledged = LcdText();
+              });
+  PowerOnUntil(RunPass(4));
+  EXPECT_TRUE(quiet.contains(QStringLiteral(" g, bar scale 6 g, peak "))) << quiet.toStdString();
+  EXPECT_FALSE(quiet.contains(QStringLiteral("alarm")));
+  EXPECT_EQ(waiting, quiet + QStringLiteral("\nG alarm: the next key only acknowledges it"));
+  EXPECT_EQ(acknowledged, quiet + QStringLiteral("\nG alarm, acknowledged"));
+}
+
+}  // namespace
