@@ -285,32 +285,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Each job the options ask for is opened before the window, so a file that cannot be
+  // created, a socket in use or a port taken is told at once.
+  const auto opened = [](bool ok, const std::string& why) {
+    if (!ok) std::fprintf(stderr, "tq4sim: %s\n", why.c_str());
+    return ok;
+  };
   WindowRecorder recorder;
-  if (!options.Record.empty()) {
-    std::string error;
-    if (!recorder.Open(options.Record, &error)) {
-      std::fprintf(stderr, "tq4sim: %s\n", error.c_str());
-      return 2;
-    }
-  }
-
-  // Opened before the window, so a socket in use or a port taken is told at once.
+  if (!options.Record.empty() && !opened(recorder.Open(options.Record, &problem), problem)) return 2;
   ControlServer server;
-  if (!options.Listen.empty()) {
-    std::string error;
-    if (!server.Listen(options.Listen, &error)) {
-      std::fprintf(stderr, "tq4sim: %s\n", error.c_str());
-      return 2;
-    }
-  }
+  if (!options.Listen.empty() && !opened(server.Listen(options.Listen, &problem), problem)) return 2;
   LiveFeed feed;
-  if (!options.GFrom.empty()) {
-    std::string error;
-    if (!feed.Open(options.GFrom, &error)) {
-      std::fprintf(stderr, "tq4sim: %s\n", error.c_str());
-      return 2;
-    }
-  }
+  if (!options.GFrom.empty() && !opened(feed.Open(options.GFrom, &problem), problem)) return 2;
 
   try {
     TForm1 window;
