@@ -2,29 +2,33 @@
 // Scenarios and G profiles played in the window.
 #include "frontpanel/WindowPlayer.h"
 
-#include <QCheckBox>
-#include <QEventLoop>
-#include <QFileInfo>
-#include <QLabel>
-#include <QPushButton>
-#include <QSlider>
-#include <algorithm>
 #include <ostream>
 #include <sstream>
 
-#include "frontpanel/LcdImage.h"
 #include "frontpanel/Pcmain.h"
 #include "frontpanel/WindowHost.h"
-#include "frontpanel/WindowView.h"
 #include "instrument/PowerOn.h"
 #include "scenario/Reports.h"
-#include "scenario/ScenarioHost.h"
 #include "scenario/TextKit.h"
-#include "screens/Keys.h"
 
 namespace {
 
-std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+// Steps written here for the file path, read beside it.
+bool ParseSteps(const std::string& text, const std::string& path, Scenario& scenario,
+                std::vector<ScenarioError>& errors) {
+  scenario.Name = path;
+  return ParseScenario(text, FolderOf(path), scenario, errors);
+}
+
+// sound, with the reader's problems worded as the runner words them when it is not.
+bool Reported(bool sound, const std::string& path, const std::vector<ScenarioError>& errors, std::string* problems) {
+  if (!sound) {
+    std::ostringstream report;
+    ReportProblems(report, path, errors);
+    *problems = report.str();
+  }
+  return sound;
+}
 
 }  // namespace
 
@@ -58,22 +62,13 @@ WindowPlayer::~WindowPlayer() {
 
 bool WindowPlayer::Load(const std::string& path, Scenario& scenario, std::string* problems) {
   std::vector<ScenarioError> errors;
-  bool sound = false;
   const bool profile = path.size() < 4 || path.compare(path.size() - 4, 4, ".scn") != 0;
-  if (profile) {
-    // A flight: switched on, the splash over, then one row a pass.
-    const std::string text = "button on\nwait " + std::to_string(SPLASH_PASSES) + "\nplay " + BaseName(path) + "\n";
-    scenario.Name = path;
-    sound = ParseScenario(text, FolderOf(path), scenario, errors);
-  } else {
-    sound = LoadScenarioFile(path, scenario, errors);
-  }
-  if (!sound) {
-    std::ostringstream text;
-    ReportProblems(text, path, errors);
-    *problems = text.str();
-  }
-  return sound;
+  // A flight: switched on, the splash over, then one row a pass.
+  const bool sound =
+      profile ? ParseSteps("button on\nwait " + std::to_string(SPLASH_PASSES) + "\nplay " + FileNameOf(path) + "\n",
+                           path, scenario, errors)
+              : LoadScenarioFile(path, scenario, errors);
+  return Reported(sound, path, errors, problems);
 }
 
 void WindowPlayer::Reject(const std::string& path, const std::string& problems) {
@@ -88,17 +83,10 @@ bool WindowPlayer::Prepare(const std::string& path, const std::string& scenarioT
   auto play = std::make_unique<Play>();
   play->Path = path;
   std::string problems;
-  bool sound = false;
-  if (scenarioText.empty()) {
-    sound = Load(path, play->Steps, &problems);
-  } else {
-    std::vector<ScenarioError> errors;
-    play->Steps.Name = path;
-    sound = ParseScenario(scenarioText, FolderOf(path), play->Steps, errors);
-    std::ostringstream text;
-    ReportProblems(text, path, errors);
-    problems = text.str();
-  }
+  std::vector<ScenarioError> errors;
+  const bool sound = scenarioText.empty()
+                         ? Load(path, play->Steps, &problems)
+                         : Reported(ParseSteps(scenarioText, path, play->Steps, errors), path, errors, &problems);
   if (!sound) {
     Reject(path, problems);
     return false;
@@ -123,7 +111,7 @@ void WindowPlayer::PlayFile(const QString& path) {
 
 void WindowPlayer::FeedProfile(const QString& path) {
   const std::string file = path.toStdString();
-  if (!Prepare(file, "play " + BaseName(file) + "\n")) return;
+  if (!Prepare(file, "play " + FileNameOf(file) + "\n")) return;
   Begin();
   current_->Playback->RunInPumps();
   watchOff_.start();
@@ -137,7 +125,7 @@ void WindowPlayer::Begin() {
   play.Host = std::make_unique<WindowHost>(form_);
   play.Options.OffAtEnd = false;
   play.Options.ArtifactsStem = StemOf(play.Path);
-  const QString name = QString::fromStdString(BaseName(play.Path));
+  const QString name = QString::fromStdString(FileNameOf(play.Path));
   play.Options.StepStarted = [this, name](const ScenarioStep& step) {
     if (failures_ == 0) form_.SetStatus(TForm1::StatusPart::Playing, QStringLiteral("Playing %1, line %2").arg(name).arg(step.Line));
   };

@@ -25,6 +25,8 @@ bool ReadAtMost(std::istream& in, size_t limit, std::string* text);
 std::string JoinPath(const std::string& baseDir, const std::string& path);
 // The folder of a file's path with its final '/', or "." when it has none.
 std::string FolderOf(const std::string& path);
+// A file's name without its folder: "a/b/flow.scn" gives "flow.scn".
+std::string FileNameOf(const std::string& path);
 // A file's name without its folder and its last extension: "a/b/flow.scn" gives "flow".
 std::string StemOf(const std::string& path);
 
