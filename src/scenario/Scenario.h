@@ -128,6 +128,8 @@ struct ScenarioFailure {
   std::string Actual;
   std::vector<std::string> Pictures;  // artifacts written for it
   int HeldBefore = 0;                 // expectations that held before it
+  std::string Iteration;              // inside repeats: "iteration 3 of 5" (outer repeats first); empty outside
+  std::string Listing;                // lines the console prints under the message (the texts on the LCD)
 };
 
 struct ScenarioOutcome {
@@ -135,7 +137,8 @@ struct ScenarioOutcome {
   int Line = 0;                 // the step that failed (the first failure)
   std::string Message;          // what failed: expected and actual, frames side by side
   uint64_t Pumps = 0;           // host event pumps (passes) played
-  int Expectations = 0;         // expectations that held
+  int Expectations = 0;         // expectations that held, each run of a repeated one counted
+  int ExpectationLines = 0;     // the lines among them: each expectation counted once
   std::string Expected;         // a failed expectation: the value or frame wanted,
   std::string Actual;           // and the one found
   std::vector<std::string> Notes;  // remarks that do not change the outcome (an empty recording)
