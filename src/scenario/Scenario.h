@@ -12,6 +12,7 @@
 
 #include "instrument/InstrumentState.h"
 #include "lcd/LcdGeometry.h"
+#include "scenario/Profile.h"
 #include "scenario/StateFields.h"
 #include "scripted/LcdTextFinder.h"
 
@@ -68,6 +69,7 @@ struct ScenarioStep {
   } Region;
   bool FrameMissing = false;    // expect lcd <file> under --update: the file does not exist yet
   LcdTextQuery Text;            // expect text
+  ProfileOptions Profile;       // play: clip, rate
   size_t Jump = 0;              // RepeatEnd: the index of its RepeatStart (RepeatStart: the step after its end)
 };
 

@@ -292,7 +292,7 @@ class ScenarioPlayback::Player {
       playing_ = Playing{};
       return Stop(ScenarioStatus::Error, step, "cannot read the profile '" + step.Path + "'");
     }
-    playing_.Reader = std::make_unique<ProfileReader>(*playing_.In);
+    playing_.Reader = std::make_unique<ProfileReader>(*playing_.In, step.Profile);
   }
 
   // Sets the sliders from the profile's next row and lets one pass go by: true while a
@@ -309,6 +309,14 @@ class ScenarioPlayback::Player {
     }
     const ScenarioStep& step = *playing_.Step;
     const bool failed = playing_.Reader->Failed();
+    // "play FILE clip": how many values were clipped, as a note.
+    const ProfileReader& reader = *playing_.Reader;
+    if (!failed && reader.Clipped() > 0) {
+      outcome_.Notes.push_back("line " + std::to_string(step.Line) + ": " + step.Source + ": " +
+                               std::to_string(reader.Clipped()) + " of " + std::to_string(reader.Samples()) +
+                               " rows clipped to the instrument's range, the farthest " + reader.WorstClipped() +
+                               " at " + step.Path + ":" + std::to_string(reader.WorstClippedLine()));
+    }
     const std::string problem = step.Path + ":" + std::to_string(playing_.Reader->Line()) + ": " +
                                 playing_.Reader->Problem();
     playing_ = Playing{};

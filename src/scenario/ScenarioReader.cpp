@@ -395,7 +395,23 @@ class Reader {
       step.Value = passes;
       AddWait(static_cast<uint64_t>(passes));
     } else if (verb == "play") {
-      if (!need(1, "play <profile file>")) return;
+      static const char* const FORM = "play <profile file> [clip] [rate <passes a second>]";
+      if (args < 1) return Error(line, std::string("'play' takes the form: ") + FORM);
+      for (size_t i = 2; i < w.size(); ++i) {
+        const std::string option = Lower(w[i]);
+        int64_t rate = 0;
+        if (option == "clip") {
+          step.Profile.Clip = true;
+        } else if (option == "rate" && i + 1 < w.size()) {
+          if (!ParseInteger(w[++i], &rate) || rate < 1 || rate > PROFILE_PASS_RATE_MAX) {
+            return Error(line, "rate takes a number of passes a second from 1 to " +
+                                   std::to_string(PROFILE_PASS_RATE_MAX) + ", not '" + w[i] + "'");
+          }
+          step.Profile.PassRate = static_cast<int>(rate);
+        } else {
+          return Error(line, "'" + w[i] + "' is not an option of play: " + FORM);
+        }
+      }
       if (!ReadProfile(step, w[1])) return;
     } else if (verb == "snapshot") {
       if (!need(1, "snapshot <file.png>")) return;
@@ -704,7 +720,7 @@ class Reader {
     uint64_t rows = 0;
     uint64_t line = 0;
     std::string problem;
-    if (!CheckProfile(*in, SCENARIO_MAX_TOTAL_WAIT, &rows, &line, &problem)) {
+    if (!CheckProfile(*in, SCENARIO_MAX_TOTAL_WAIT, &rows, &line, &problem, step.Profile)) {
       std::string where = path;
       if (line > 0) where += ':' + std::to_string(line);
       Error(step.Line, where + ": " + problem);
