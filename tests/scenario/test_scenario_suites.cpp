@@ -201,7 +201,10 @@ TEST_F(SuiteTest, TextsOnTheLcdAreCheckedAndListed) {
       "expect no text \"EXIT\" inverse\nprint text\nexpect text \"EXIT\" normal\n");
   ASSERT_EQ(result.outcome.Failures.size(), 1u) << result.outcome.Message;
   EXPECT_EQ(result.outcome.Line, 12);
-  EXPECT_NE(result.outcome.Message.find("\"EXIT\" is not on the LCD; the closest is \"EXIT\" normal"),
+  // The closest place in the font asked for, and where the text is drawn in another.
+  EXPECT_NE(result.outcome.Message.find("\"EXIT\" is not where the step looks; the closest there is \"EXIT\" normal "
+                                        "plain at 57,19, where 42 pixels differ; it is drawn as \"EXIT\" tall plain at "
+                                        "57,18"),
             std::string::npos)
       << result.outcome.Message;
   EXPECT_EQ(result.outcome.Expected, "text \"EXIT\" normal");
