@@ -285,7 +285,15 @@ TEST_F(RunnerTest, FailuresAndVerdictsSayWhereAndWhichRun) {
        {": failed at line 7, after 4 expectations held (repeated ones counted each time)\n"}, {}},
       {"no repeat: the verdict as it always was", mainDisplay + "expect GNow 10\n", 0,
        {": passed, 1 expectations held in 81 passes\n"}, {}},
+      {"pass numbers go on across power-ons",
+       "button on\nwait 80\nbutton off\nbutton on\nexpect Panel.Pumps 82\nwait 80\nexpect Panel.Pumps 162\n"
+       "expect screen ScreenMain\n",
+       0, {": passed, 3 expectations held in 162 passes\n"}, {}},
+      {"a logger's profile clipped: how many rows, the farthest value", "button on\nwait 80\nplay clip.csv clip\n", 0,
+       {": passed, 0 expectations held in 83 passes\n"},
+       {": note: line 3: play clip.csv clip: 1 of 2 rows clipped to the instrument's range, the farthest 6 at "}},
   };
+  folder.Write("clip.csv", "g\n6\n1\n");
   int n = 0;
   for (const auto& c : cases) {
     const std::string file = folder.Write("h_case" + std::to_string(n++) + ".scn", c.steps);
