@@ -68,6 +68,9 @@ struct ScenarioStep {
     int X = 0, Y = 0, W = LCD_WIDTH, H = LCD_HEIGHT;
   } Region;
   bool FrameMissing = false;    // expect lcd <file> under --update: the file does not exist yet
+  // expect lcd [region ...] lit|dark <comparison>: 1 counts the lit pixels of the region, 2
+  // the dark ones, compared as Compare, Value and High say (no picture then); 0 a picture.
+  int PixelCount = 0;
   LcdTextQuery Text;            // expect text
   ProfileOptions Profile;       // play: clip, rate
   size_t Jump = 0;              // RepeatEnd: the index of its RepeatStart (RepeatStart: the step after its end)

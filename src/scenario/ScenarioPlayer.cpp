@@ -118,6 +118,21 @@ std::string Wanted(const ScenarioStep& step) {
   return value;
 }
 
+// A pixel count wanted: "1", ">= 1", "not 0", "3..10".
+std::string CountWanted(const ScenarioStep& step) {
+  const std::string value = std::to_string(step.Value);
+  switch (step.Compare) {
+    case Comparison::Equal: return value;
+    case Comparison::NotEqual: return "other than " + value;
+    case Comparison::Less: return "< " + value;
+    case Comparison::LessOrEqual: return "<= " + value;
+    case Comparison::Greater: return "> " + value;
+    case Comparison::GreaterOrEqual: return ">= " + value;
+    case Comparison::Between: return "within " + value + ".." + std::to_string(step.High);
+  }
+  return value;
+}
+
 std::string TextList(const uint8_t* frame) {
   std::string list;
   for (const LcdTextPlace& place : ListLcdTexts(frame)) list += "  " + DescribeLcdTextPlace(place) + "\n";
@@ -508,10 +523,30 @@ class ScenarioPlayback::Player {
     if (empty) outcome_.Notes.push_back("no frame was presented, so '" + step->Path + "' was not written");
   }
 
+  // expect lcd [region ...] lit|dark <comparison>.
+  void CheckPixelCount(const ScenarioStep& step, const uint8_t* shown, const FrameRectangle& area, bool whole) {
+    int lit = 0;
+    for (int y = area.Y; y < area.Y + area.H; ++y) {
+      for (int x = area.X; x < area.X + area.W; ++x) lit += FramePixelLit(shown, x, y) ? 1 : 0;
+    }
+    const bool countLit = step.PixelCount == 1;
+    const int count = countLit ? lit : area.W * area.H - lit;
+    if (Compares(step, count)) return Held(step);
+    const std::string wanted = CountWanted(step);
+    const std::string where = whole ? "the LCD" : "the LCD's region " + std::to_string(area.X) + "," +
+                                                      std::to_string(area.Y) + "," + std::to_string(area.W) + "," +
+                                                      std::to_string(area.H);
+    const std::string kind = countLit ? " lit" : " dark";
+    Fail(step, wanted + kind, std::to_string(count) + kind,
+         where + " has " + std::to_string(count) + kind + (count == 1 ? " pixel" : " pixels") + ", not " + wanted +
+             "\n" + RectangleText(shown, area));
+  }
+
   void CheckFrame(const ScenarioStep& step) {
     const FrameBytes shown = ShownFrame(panel_);
     const FrameRectangle area{step.Region.X, step.Region.Y, step.Region.W, step.Region.H};
     const bool whole = area.W == LCD_WIDTH && area.H == LCD_HEIGHT;
+    if (step.PixelCount != 0) return CheckPixelCount(step, shown.data(), area, whole);
     const std::string shownText = RectangleText(shown.data(), area);
     const PictureComparison comparison =
         step.FrameMissing ? PictureComparison{1, 0, 0, false} : ComparePicture(shown.data(), area, step.Frame);
