@@ -243,17 +243,37 @@ bool ProfileReader::NextTimed(ProfileRow* row, const std::string* first) {
   return true;
 }
 
+uint64_t ProfileReader::Skip(uint64_t max) {
+  ProfileRow row{};
+  uint64_t skipped = 0;
+  while (skipped < max) {
+    if (form_ == Form::TimedG && started_ && !ended_ && !Failed()) {
+      // The passes before the last one at or before the later sample's time are counted;
+      // that last one is read as Next reads it, with the same arithmetic.
+      const double rate = std::clamp(options_.PassRate, 1, PROFILE_PASS_RATE_MAX);
+      const double estimate = std::floor((tb_ - t0_) * rate);
+      const double room = static_cast<double>(rows_ + (max - skipped) - 1);
+      uint64_t last = rows_;
+      if (estimate > static_cast<double>(rows_)) last = static_cast<uint64_t>(std::min(estimate, room));
+      while (last > rows_ && t0_ + static_cast<double>(last) / rate > tb_) --last;
+      skipped += last - rows_;
+      rows_ = last;
+    }
+    if (!Next(&row)) break;
+    ++skipped;
+  }
+  return skipped;
+}
+
 bool CheckProfile(std::istream& in, uint64_t maxRows, uint64_t* rows, uint64_t* line, std::string* problem,
                   ProfileOptions options) {
   ProfileReader reader(in, options);
-  ProfileRow row{};
-  while (reader.Next(&row)) {
-    if (reader.Rows() > maxRows) {
-      *rows = reader.Rows();
-      *line = reader.Line();
-      *problem = "the profile has more than " + std::to_string(maxRows) + " rows";
-      return false;
-    }
+  reader.Skip(maxRows + 1);
+  if (reader.Rows() > maxRows) {
+    *rows = reader.Rows();
+    *line = reader.Line();
+    *problem = "the profile has more than " + std::to_string(maxRows) + " rows";
+    return false;
   }
   *rows = reader.Rows();
   *line = reader.Line();

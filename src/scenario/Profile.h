@@ -52,6 +52,11 @@ class ProfileReader {
   // line (then Failed() is true and Problem() and Line() tell what and where).
   bool Next(ProfileRow* row);
 
+  // Goes over at most max rows without handing them out, as that many calls of Next would
+  // (a timed profile's passes between two samples are counted, not interpolated one by one).
+  // Returns the rows gone over.
+  uint64_t Skip(uint64_t max);
+
   bool Failed() const { return !problem_.empty(); }
   const std::string& Problem() const { return problem_; }
   uint64_t Line() const { return line_; }    // 1-based number of the line last read

@@ -149,7 +149,31 @@ TEST(ProfileReader, ClipsAndResamplesAsAsked) {
     EXPECT_EQ(reader.Clipped(), c.clipped) << c.name;
     EXPECT_EQ(reader.WorstClipped(), c.worst) << c.name;
     EXPECT_EQ(reader.WorstClippedLine(), c.worstLine) << c.name;
+    // Skipping goes over the same rows.
+    std::istringstream again(c.text);
+    ProfileReader skipping(again, c.options);
+    EXPECT_EQ(skipping.Skip(1000), c.rows.size()) << c.name;
+    EXPECT_EQ(skipping.Rows(), c.rows.size()) << c.name;
   }
+  // An hour's log at 60 passes a second is 216,001 rows, counted without interpolating them
+  // one by one; a log of 10,000,000 s at 1000 a second is refused at the bound at once.
+  for (const int rate : {60, 7, 1000}) {
+    const std::string hour = "t,g\n0,0\n0.3,1\n1799.99,2\n3600,1\n";
+    std::istringstream in(hour);
+    ProfileReader reader(in, {false, rate});
+    ProfileRow row{};
+    uint64_t rows = 0;
+    while (reader.Next(&row)) ++rows;
+    std::istringstream again(hour);
+    ProfileReader skipping(again, {false, rate});
+    EXPECT_EQ(skipping.Skip(UINT64_MAX / 2), rows) << rate;
+    EXPECT_EQ(rows, 3600u * static_cast<uint64_t>(rate) + 1) << rate;
+  }
+  std::istringstream endless("t,g\n0,0\n10000000,0\n");
+  uint64_t rows = 0, line = 0;
+  std::string problem;
+  EXPECT_FALSE(CheckProfile(endless, 20000000, &rows, &line, &problem, {false, 1000}));
+  EXPECT_EQ(problem, "the profile has more than 20000000 rows");
 }
 
 TEST(ProfileReader, ChecksAWholeProfileAndBoundsItsRows) {
