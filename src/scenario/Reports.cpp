@@ -42,6 +42,11 @@ size_t Utf8Sequence(const std::string& text, size_t i, uint32_t* codePoint) {
   return length;
 }
 
+// "108", or inside a repeat "108 (iteration 3 of 5)".
+std::string FailedAt(const ScenarioFailure& failure) {
+  return std::to_string(failure.Line) + (failure.Iteration.empty() ? "" : " (" + failure.Iteration + ")");
+}
+
 }  // namespace
 
 void ReportProblems(std::ostream& err, const std::string& path, const std::vector<ScenarioError>& errors) {
@@ -56,9 +61,19 @@ std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result) {
   result->Expected = outcome.Expected;
   result->Actual = outcome.Actual;
   result->Failures = outcome.Failures;
+  // Expectations are counted each time they run; when repeats ran some more than once, the
+  // count says so, and a passing file gives its lines too.
+  bool repeated = outcome.Expectations != outcome.ExpectationLines;
+  for (const ScenarioFailure& failure : outcome.Failures) repeated = repeated || !failure.Iteration.empty();
+  const std::string counted = repeated ? " (repeated ones counted each time)" : "";
   switch (outcome.Status) {
     case ScenarioStatus::Passed:
       result->Verdict = FileVerdict::Passed;
+      if (outcome.Expectations != outcome.ExpectationLines) {
+        return std::to_string(outcome.Expectations) + " expectations held (" +
+               std::to_string(outcome.ExpectationLines) + " lines, repeated ones counted each time) in " +
+               std::to_string(outcome.Pumps) + " passes";
+      }
       return std::to_string(outcome.Expectations) + " expectations held in " + std::to_string(outcome.Pumps) +
              " passes";
     case ScenarioStatus::Failed:
@@ -66,11 +81,11 @@ std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result) {
       // One failure reads as it always has; several say how many failed and held in all.
       if (outcome.Failures.size() > 1) {
         return std::to_string(outcome.Failures.size()) + " expectations failed, " +
-               std::to_string(outcome.Expectations) + " held";
+               std::to_string(outcome.Expectations) + " held" + counted;
       }
       return "after " +
              std::to_string(outcome.Failures.empty() ? outcome.Expectations : outcome.Failures[0].HeldBefore) +
-             " expectations held";
+             " expectations held" + counted;
     case ScenarioStatus::Error:
       result->Verdict = FileVerdict::Rejected;
       return "could not be played as written";
@@ -83,7 +98,12 @@ void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, 
   // no message, as the window does).
   if (!result.Failures.empty() && !result.Message.empty()) {
     out.flush();
-    for (const ScenarioFailure& failure : result.Failures) err << failure.Message << "\n";
+    for (const ScenarioFailure& failure : result.Failures) {
+      err << failure.Message << "\n";
+      // Under a failed text check, the texts the LCD shows.
+      std::istringstream listing(failure.Listing);
+      for (std::string line; std::getline(listing, line);) err << "  " << line << "\n";
+    }
   }
   const bool stoppedAfterFailures = result.Verdict == FileVerdict::Rejected && !result.Failures.empty();
   if (result.Verdict != FileVerdict::Passed && !result.Message.empty() && result.Line > 0 &&
@@ -93,15 +113,18 @@ void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, 
   }
   switch (result.Verdict) {
     case FileVerdict::Passed:
-      out << result.Path << ": passed" << (detail.empty() ? "" : ", " + detail) << "\n";
+      out << result.Path << (result.CheckedOnly ? ": checked" : ": passed") << (detail.empty() ? "" : ", " + detail)
+          << "\n";
       break;
     case FileVerdict::Failed:
       if (result.Failures.size() > 1) {
         out << result.Path << ": failed at lines ";
-        for (size_t i = 0; i < result.Failures.size(); ++i) out << (i ? ", " : "") << result.Failures[i].Line;
+        for (size_t i = 0; i < result.Failures.size(); ++i) out << (i ? ", " : "") << FailedAt(result.Failures[i]);
         out << (detail.empty() ? "" : ": " + detail) << "\n";
       } else {
-        out << result.Path << ": failed at line " << result.Line << (detail.empty() ? "" : ", " + detail) << "\n";
+        out << result.Path << ": failed at line "
+            << (result.Failures.empty() ? std::to_string(result.Line) : FailedAt(result.Failures[0]))
+            << (detail.empty() ? "" : ", " + detail) << "\n";
       }
       break;
     case FileVerdict::Rejected:
@@ -112,11 +135,15 @@ void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, 
 }
 
 std::string ClosingLine(const std::vector<FileResult>& results) {
-  int passed = 0, failed = 0, rejected = 0;
+  int passed = 0, failed = 0, rejected = 0, checked = 0;
   for (const FileResult& result : results) {
-    if (result.Verdict == FileVerdict::Passed) ++passed;
+    if (result.Verdict == FileVerdict::Passed) ++(result.CheckedOnly ? checked : passed);
     if (result.Verdict == FileVerdict::Failed) ++failed;
     if (result.Verdict == FileVerdict::Rejected) ++rejected;
+  }
+  // Files only read and checked (nothing played) are counted as such.
+  if (checked > 0 && passed == 0 && failed == 0) {
+    return std::to_string(checked) + " checked" + (rejected > 0 ? ", " + std::to_string(rejected) + " rejected" : "");
   }
   std::string line = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
   if (rejected > 0) line += ", " + std::to_string(rejected) + " rejected";
@@ -199,7 +226,7 @@ std::string JUnitReport(const std::vector<FileResult>& results, double seconds, 
         message += " (and " + std::to_string(result.Failures.size() - 1) + " more, at line";
         message += result.Failures.size() > 2 ? "s " : " ";
         for (size_t i = 1; i < result.Failures.size(); ++i) {
-          message += (i > 1 ? ", " : "") + std::to_string(result.Failures[i].Line);
+          message += (i > 1 ? ", " : "") + FailedAt(result.Failures[i]);
         }
         message += ")";
       }

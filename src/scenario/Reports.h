@@ -14,6 +14,7 @@ enum class FileVerdict { Passed, Failed, Rejected };
 struct FileResult {
   std::string Path;
   FileVerdict Verdict = FileVerdict::Passed;
+  bool CheckedOnly = false;  // --check: read and checked, not played ("checked", not "passed")
   double Seconds = 0;        // reading and playing it
   int Line = 0;              // the step that failed or could not be played; 0 for the whole file
   int ProblemLine = 0;       // a file rejected when read: the line of its first problem (0 for none)
@@ -32,7 +33,8 @@ std::string ApplyOutcome(const ScenarioOutcome& outcome, FileResult* result);
 // every failure, or the problem that stopped the file (none when result.Message is empty:
 // the caller printed them as they happened).
 void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, const std::string& detail);
-// "N passed, M failed", with ", K rejected" when any was.
+// "N passed, M failed", with ", K rejected" when any was; under --check "N checked, K
+// rejected".
 std::string ClosingLine(const std::vector<FileResult>& results);
 
 // Text made safe for XML content and attribute values: markup characters escaped,

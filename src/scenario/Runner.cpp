@@ -39,7 +39,8 @@ void Usage(std::ostream& out) {
          "                     (its '?' kept), and a missing FILE is written; each is reported\n"
          "  --list fields      the fields a scenario can read; --list screens: the screens\n"
          "  --version          prints the version\n"
-         "  exit status 0: every file passed; 1: an expectation failed; 2: a file was rejected\n"
+         "  exit status 0: every file passed (or, with --check, was sound); 1: an expectation\n"
+         "  failed; 2: a file was rejected\n"
          "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
 }
 
@@ -176,6 +177,7 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
     return result;
   }
   if (options.Check) {
+    result.CheckedOnly = true;
     result.Seconds = SecondsSince(start);
     ReportFile(out, err, result, std::to_string(scenario.Steps.size()) + " steps, sound");
     return result;

@@ -12,6 +12,7 @@
 
 #include "instrument/InstrumentState.h"
 #include "lcd/LcdGeometry.h"
+#include "scenario/Profile.h"
 #include "scenario/StateFields.h"
 #include "scripted/LcdTextFinder.h"
 
@@ -67,7 +68,11 @@ struct ScenarioStep {
     int X = 0, Y = 0, W = LCD_WIDTH, H = LCD_HEIGHT;
   } Region;
   bool FrameMissing = false;    // expect lcd <file> under --update: the file does not exist yet
+  // expect lcd [region ...] lit|dark <comparison>: 1 counts the lit pixels of the region, 2
+  // the dark ones, compared as Compare, Value and High say (no picture then); 0 a picture.
+  int PixelCount = 0;
   LcdTextQuery Text;            // expect text
+  ProfileOptions Profile;       // play: clip, rate
   size_t Jump = 0;              // RepeatEnd: the index of its RepeatStart (RepeatStart: the step after its end)
 };
 
@@ -128,6 +133,8 @@ struct ScenarioFailure {
   std::string Actual;
   std::vector<std::string> Pictures;  // artifacts written for it
   int HeldBefore = 0;                 // expectations that held before it
+  std::string Iteration;              // inside repeats: "iteration 3 of 5" (outer repeats first); empty outside
+  std::string Listing;                // lines the console prints under the message (the texts on the LCD)
 };
 
 struct ScenarioOutcome {
@@ -135,7 +142,8 @@ struct ScenarioOutcome {
   int Line = 0;                 // the step that failed (the first failure)
   std::string Message;          // what failed: expected and actual, frames side by side
   uint64_t Pumps = 0;           // host event pumps (passes) played
-  int Expectations = 0;         // expectations that held
+  int Expectations = 0;         // expectations that held, each run of a repeated one counted
+  int ExpectationLines = 0;     // the lines among them: each expectation counted once
   std::string Expected;         // a failed expectation: the value or frame wanted,
   std::string Actual;           // and the one found
   std::vector<std::string> Notes;  // remarks that do not change the outcome (an empty recording)

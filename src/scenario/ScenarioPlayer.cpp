@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <set>
 
 #include "instrument/Panel.h"
 #include "instrument/PowerOn.h"
@@ -113,6 +114,21 @@ std::string Wanted(const ScenarioStep& step) {
     case Comparison::Greater: return "> " + value;
     case Comparison::GreaterOrEqual: return ">= " + value;
     case Comparison::Between: return value + ".." + FieldValue(step.Field, step.High);
+  }
+  return value;
+}
+
+// A pixel count wanted: "1", ">= 1", "not 0", "3..10".
+std::string CountWanted(const ScenarioStep& step) {
+  const std::string value = std::to_string(step.Value);
+  switch (step.Compare) {
+    case Comparison::Equal: return value;
+    case Comparison::NotEqual: return "other than " + value;
+    case Comparison::Less: return "< " + value;
+    case Comparison::LessOrEqual: return "<= " + value;
+    case Comparison::Greater: return "> " + value;
+    case Comparison::GreaterOrEqual: return ">= " + value;
+    case Comparison::Between: return "within " + value + ".." + std::to_string(step.High);
   }
   return value;
 }
@@ -291,7 +307,7 @@ class ScenarioPlayback::Player {
       playing_ = Playing{};
       return Stop(ScenarioStatus::Error, step, "cannot read the profile '" + step.Path + "'");
     }
-    playing_.Reader = std::make_unique<ProfileReader>(*playing_.In);
+    playing_.Reader = std::make_unique<ProfileReader>(*playing_.In, step.Profile);
   }
 
   // Sets the sliders from the profile's next row and lets one pass go by: true while a
@@ -308,6 +324,14 @@ class ScenarioPlayback::Player {
     }
     const ScenarioStep& step = *playing_.Step;
     const bool failed = playing_.Reader->Failed();
+    // "play FILE clip": how many values were clipped, as a note.
+    const ProfileReader& reader = *playing_.Reader;
+    if (!failed && reader.Clipped() > 0) {
+      outcome_.Notes.push_back("line " + std::to_string(step.Line) + ": " + step.Source + ": " +
+                               std::to_string(reader.Clipped()) + " of " + std::to_string(reader.Samples()) +
+                               " rows clipped to the instrument's range, the farthest " + reader.WorstClipped() +
+                               " at " + step.Path + ":" + std::to_string(reader.WorstClippedLine()));
+    }
     const std::string problem = step.Path + ":" + std::to_string(playing_.Reader->Line()) + ": " +
                                 playing_.Reader->Problem();
     playing_ = Playing{};
@@ -319,8 +343,7 @@ class ScenarioPlayback::Player {
     stopped_ = true;
     outcome_.Status = status;
     outcome_.Line = step.Line;
-    outcome_.Message = scenario_.Name + ":" + std::to_string(step.Line) + ": " + step.Source + ": " + message +
-                       " (pump " + std::to_string(Pumps()) + ")";
+    outcome_.Message = StepPrefix(step) + message + " (pump " + std::to_string(Pumps()) + ")";
     if (options_.StepFailed) options_.StepFailed(outcome_.Message);
     // The runner ends the instrument at once; the window leaves it showing what failed.
     if (options_.OffAtEnd) {
@@ -332,12 +355,32 @@ class ScenarioPlayback::Player {
 
   // A failed expectation: every one is kept; the first is the outcome's. With StopAtFirst it
   // stops the play, otherwise the play goes on.
+  // Inside repeats, which run of each: "iteration 3 of 5", outer repeats first
+  // ("iteration 2 of 3, 4 of 5"); empty outside.
+  std::string Iteration() const {
+    std::string text;
+    for (size_t i = 0; i < repeats_.size(); ++i) {
+      text += (i == 0 ? "iteration " : ", ") + std::to_string(repeatTotals_[i] - repeats_[i] + 1) + " of " +
+              std::to_string(repeatTotals_[i]);
+    }
+    return text;
+  }
+
+  // "menu.scn:108: expect GNow 5: ", or inside a repeat
+  // "menu.scn:108: iteration 3 of 5: expect GNow 5: ".
+  std::string StepPrefix(const ScenarioStep& step) const {
+    const std::string iteration = Iteration();
+    return scenario_.Name + ":" + std::to_string(step.Line) + ": " + (iteration.empty() ? "" : iteration + ": ") +
+           step.Source + ": ";
+  }
+
   void Fail(const ScenarioStep& step, const std::string& expected, const std::string& actual,
-            const std::string& message, std::vector<std::string> pictures = {}) {
+            const std::string& message, std::vector<std::string> pictures = {}, std::string listing = {}) {
     ScenarioFailure failure;
     failure.Line = step.Line;
-    failure.Message = scenario_.Name + ":" + std::to_string(step.Line) + ": " + step.Source + ": " + message +
-                      " (pump " + std::to_string(Pumps()) + ")";
+    failure.Iteration = Iteration();
+    failure.Listing = std::move(listing);
+    failure.Message = StepPrefix(step) + message + " (pump " + std::to_string(Pumps()) + ")";
     failure.Expected = expected;
     failure.Actual = actual;
     failure.Pictures = std::move(pictures);
@@ -383,25 +426,50 @@ class ScenarioPlayback::Player {
     const FrameBytes shown = ShownFrame(panel_);
     const LcdTextQuery& query = step.Text;
     const LcdTextSearch search = FindLcdText(shown.data(), query);
-    if (search.Found != step.Negated) return Held();
+    if (search.Found != step.Negated) return Held(step);
     // What was wanted, as the step wrote it after "expect".
     const std::string wanted = Trim(step.Source.substr(step.Source.find_first_of(" \t") + 1));
+    const std::string quoted = "\"" + query.Text + "\"";
     std::string message;
     std::string actual;
+    // Where the text is drawn whole in any font and style, when the step looked only at
+    // some places or styles.
+    std::string elsewhere;
+    if (!step.Negated) {
+      constexpr size_t SHOWN_PLACES = 3;
+      const std::vector<LcdTextPlace> places = FindLcdTextEverywhere(shown.data(), query.Text, SHOWN_PLACES + 1);
+      for (size_t i = 0; i < places.size() && i < SHOWN_PLACES; ++i) {
+        elsewhere += (i == 0 ? "" : ", ") + DescribeLcdTextPlace(places[i]);
+      }
+      if (places.size() > SHOWN_PLACES) elsewhere += ", and more";
+    }
+    const std::string drawnAs = elsewhere.empty() ? "" : "; it is drawn as " + elsewhere;
     if (step.Negated) {
-      message = "\"" + query.Text + "\" is on the LCD: " + DescribeLcdTextPlace(search.Place);
+      message = quoted + " is on the LCD: " + DescribeLcdTextPlace(search.Place);
       actual = DescribeLcdTextPlace(search.Place) + "\n";
+    } else if (search.Clipped > 0) {
+      const std::string pixels = std::to_string(search.Differing) + (search.Differing == 1 ? " pixel" : " pixels");
+      const std::string characters =
+          std::to_string(search.Clipped) + (search.Clipped == 1 ? " character" : " characters");
+      message = quoted + " is not wholly on the LCD: " + DescribeLcdTextPlace(search.Place) + " is clipped, " +
+                characters + " cut by the screen's edge (" + pixels + " beyond it)" + drawnAs;
+      actual = "clipped: " + DescribeLcdTextPlace(search.Place) + ", " + pixels + " beyond the edge\n";
     } else if (search.Differing < 0) {
-      message = "\"" + query.Text + "\" is not on the LCD, and cannot be where the step looks";
+      message = elsewhere.empty() ? quoted + " is not on the LCD, and cannot be where the step looks"
+                                  : quoted + " cannot be where the step looks" + drawnAs;
       actual = "";
     } else {
-      message = "\"" + query.Text + "\" is not on the LCD; the closest is " + DescribeLcdTextPlace(search.Place) +
-                ", where " + std::to_string(search.Differing) +
-                (search.Differing == 1 ? " pixel differs" : " pixels differ");
+      const std::string where = elsewhere.empty() ? "is not on the LCD; the closest is "
+                                                  : "is not where the step looks; the closest there is ";
+      message = quoted + " " + where + DescribeLcdTextPlace(search.Place) + ", where " +
+                std::to_string(search.Differing) + (search.Differing == 1 ? " pixel differs" : " pixels differ") +
+                drawnAs;
       actual = "closest: " + DescribeLcdTextPlace(search.Place) + ", " + std::to_string(search.Differing) +
                " pixels differ\n";
     }
-    actual += "texts on the LCD:\n" + TextList(shown.data());
+    if (!elsewhere.empty()) actual += "drawn as: " + elsewhere + "\n";
+    const std::string listing = "texts on the LCD:\n" + TextList(shown.data());
+    actual += listing;
     std::vector<std::string> pictures;
     if (WantArtifacts()) {
       const std::string base = ArtifactBase(step);
@@ -429,7 +497,7 @@ class ScenarioPlayback::Player {
                                "after.png once the next pass presents"
                          : "; " + error;
     }
-    Fail(step, wanted, actual, message, pictures);
+    Fail(step, wanted, actual, message, pictures, listing);
   }
 
   void PrintText(const ScenarioStep& step) {
@@ -438,7 +506,11 @@ class ScenarioPlayback::Player {
          << TextList(shown.data());
   }
 
-  void Held() { ++outcome_.Expectations; }
+  // An expectation held: every run counts, and its line once.
+  void Held(const ScenarioStep& step) {
+    ++outcome_.Expectations;
+    if (heldLines_.insert(step.Line).second) ++outcome_.ExpectationLines;
+  }
 
   void FinishRecording(const ScenarioStep* step) {
     std::string error;
@@ -451,14 +523,34 @@ class ScenarioPlayback::Player {
     if (empty) outcome_.Notes.push_back("no frame was presented, so '" + step->Path + "' was not written");
   }
 
+  // expect lcd [region ...] lit|dark <comparison>.
+  void CheckPixelCount(const ScenarioStep& step, const uint8_t* shown, const FrameRectangle& area, bool whole) {
+    int lit = 0;
+    for (int y = area.Y; y < area.Y + area.H; ++y) {
+      for (int x = area.X; x < area.X + area.W; ++x) lit += FramePixelLit(shown, x, y) ? 1 : 0;
+    }
+    const bool countLit = step.PixelCount == 1;
+    const int count = countLit ? lit : area.W * area.H - lit;
+    if (Compares(step, count)) return Held(step);
+    const std::string wanted = CountWanted(step);
+    const std::string where = whole ? "the LCD" : "the LCD's region " + std::to_string(area.X) + "," +
+                                                      std::to_string(area.Y) + "," + std::to_string(area.W) + "," +
+                                                      std::to_string(area.H);
+    const std::string kind = countLit ? " lit" : " dark";
+    Fail(step, wanted + kind, std::to_string(count) + kind,
+         where + " has " + std::to_string(count) + kind + (count == 1 ? " pixel" : " pixels") + ", not " + wanted +
+             "\n" + RectangleText(shown, area));
+  }
+
   void CheckFrame(const ScenarioStep& step) {
     const FrameBytes shown = ShownFrame(panel_);
     const FrameRectangle area{step.Region.X, step.Region.Y, step.Region.W, step.Region.H};
     const bool whole = area.W == LCD_WIDTH && area.H == LCD_HEIGHT;
+    if (step.PixelCount != 0) return CheckPixelCount(step, shown.data(), area, whole);
     const std::string shownText = RectangleText(shown.data(), area);
     const PictureComparison comparison =
         step.FrameMissing ? PictureComparison{1, 0, 0, false} : ComparePicture(shown.data(), area, step.Frame);
-    if (comparison.Differing == 0) return Held();
+    if (comparison.Differing == 0) return Held(step);
     if (options_.Update && !step.Path.empty()) return UpdateFrameFile(step, shownText);
     std::string message = std::string(whole ? "the LCD" : "the LCD's region " + std::to_string(area.X) + "," +
                                                               std::to_string(area.Y) + "," + std::to_string(area.W) +
@@ -497,7 +589,7 @@ class ScenarioPlayback::Player {
     outcome_.Updated.push_back(step.Path);
     outcome_.Notes.push_back("line " + std::to_string(step.Line) + ": " + (step.FrameMissing ? "wrote" : "rewrote") +
                              " the frame file '" + step.Path + "' with what the LCD shows");
-    Held();
+    Held(step);
   }
 
   void Perform(const ScenarioStep& step) {
@@ -532,7 +624,7 @@ class ScenarioPlayback::Player {
       case StepKind::ExpectField: {
         const int64_t actual = step.Field->Read(panel_.View());
         if (Compares(step, actual)) {
-          Held();
+          Held(step);
         } else {
           const std::string found = FieldValue(step.Field, actual);
           const std::string wanted = Wanted(step);
@@ -549,7 +641,7 @@ class ScenarioPlayback::Player {
         const bool current = step.Kind == StepKind::ExpectScreen;
         const ScreenHandler actual = current ? State.CurrentScreen : State.ReturnScreen;
         if ((actual == step.Screen) != step.Negated) {
-          Held();
+          Held(step);
         } else if (step.Negated) {
           Fail(step, std::string("not ") + NameOfScreen(step.Screen), NameOfScreen(actual),
                std::string(current ? "CurrentScreen" : "ReturnScreen") + " is " + NameOfScreen(actual) +
@@ -603,6 +695,7 @@ class ScenarioPlayback::Player {
         break;
       case StepKind::RepeatStart:
         repeats_.push_back(step.Value);
+        repeatTotals_.push_back(step.Value);
         break;
       case StepKind::RepeatEnd:
         // Back to the first step of the body while passes of the repeat remain.
@@ -610,6 +703,7 @@ class ScenarioPlayback::Player {
           next_ = step.Jump + 1;
         } else if (!repeats_.empty()) {
           repeats_.pop_back();
+          repeatTotals_.pop_back();
         }
         break;
       case StepKind::ButtonOn:
@@ -637,6 +731,8 @@ class ScenarioPlayback::Player {
   const ScenarioStep* recordingStep_ = nullptr;
   ScenarioOutcome outcome_;
   std::vector<int64_t> repeats_;  // the passes left of each repeat being played, innermost last
+  std::vector<int64_t> repeatTotals_;  // and how many passes each has
+  std::set<int> heldLines_;            // the lines of the expectations that held
   FrameBytes lastFrame_{};        // the last two frames presented
   FrameBytes previousFrame_{};
   uint64_t presented_ = 0;

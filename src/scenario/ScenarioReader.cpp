@@ -173,6 +173,26 @@ std::string CheckFrameLine(const std::string& line, int width = LCD_WIDTH) {
   return "";
 }
 
+// A picture row may end in "*N" (spaces allowed around it): the row N times, N from 1 to
+// the rows left in the picture (room). Takes the count off the line; empty, or the problem.
+std::string SplitRowRepeat(std::string* line, int64_t* times, int room) {
+  *times = 1;
+  const size_t star = line->find('*');
+  if (star == std::string::npos) return "";
+  const std::string count = Trim(std::string_view(*line).substr(star + 1));
+  int64_t n = 0;
+  if (!ParseInteger(count, &n) || n < 1 || count[0] == '+' || count[0] == '-') {
+    return "a picture row repeats as '<row> *N' with N a whole number from 1, not '*" + count + "'";
+  }
+  if (n > room) {
+    return "the row repeated " + std::to_string(n) + " times goes beyond the picture: " + std::to_string(room) +
+           (room == 1 ? " row is" : " rows are") + " left";
+  }
+  *line = Trim(std::string_view(*line).substr(0, star));
+  *times = n;
+  return "";
+}
+
 class Reader {
  public:
   Reader(std::string_view text, const std::string& baseDir, Scenario& scenario,
@@ -395,7 +415,23 @@ class Reader {
       step.Value = passes;
       AddWait(static_cast<uint64_t>(passes));
     } else if (verb == "play") {
-      if (!need(1, "play <profile file>")) return;
+      static const char* const FORM = "play <profile file> [clip] [rate <passes a second>]";
+      if (args < 1) return Error(line, std::string("'play' takes the form: ") + FORM);
+      for (size_t i = 2; i < w.size(); ++i) {
+        const std::string option = Lower(w[i]);
+        int64_t rate = 0;
+        if (option == "clip") {
+          step.Profile.Clip = true;
+        } else if (option == "rate" && i + 1 < w.size()) {
+          if (!ParseInteger(w[++i], &rate) || rate < 1 || rate > PROFILE_PASS_RATE_MAX) {
+            return Error(line, "rate takes a number of passes a second from 1 to " +
+                                   std::to_string(PROFILE_PASS_RATE_MAX) + ", not '" + w[i] + "'");
+          }
+          step.Profile.PassRate = static_cast<int>(rate);
+        } else {
+          return Error(line, "'" + w[i] + "' is not an option of play: " + FORM);
+        }
+      }
       if (!ReadProfile(step, w[1])) return;
     } else if (verb == "snapshot") {
       if (!need(1, "snapshot <file.png>")) return;
@@ -480,12 +516,17 @@ class Reader {
       Error(line, UnknownField(w[1], ++suggestions_ <= SUGGESTIONS_PER_FILE));
       return false;
     }
-    return ReadComparison(step, std::vector<std::string>(w.begin() + 2, w.end()));
+    if (!ReadComparison(step, std::vector<std::string>(w.begin() + 2, w.end()), "expect " + std::string(step.Field->Name))) {
+      return false;
+    }
+    step.Kind = StepKind::ExpectField;
+    return true;
   }
 
   // "<value>", "not <value>", "<op> <value>" (op one of = != < <= > >=, also written
   // against the value), or "<low>..<high>".
-  bool ReadComparison(ScenarioStep& step, std::vector<std::string> v) {
+  // name: the step's start, for messages ("expect GNow").
+  bool ReadComparison(ScenarioStep& step, std::vector<std::string> v, const std::string& name) {
     static const struct {
       const char* Text;
       Comparison Compare;
@@ -493,8 +534,8 @@ class Reader {
                      {"!=", Comparison::NotEqual},    {"==", Comparison::Equal},
                      {"<", Comparison::Less},         {">", Comparison::Greater},
                      {"=", Comparison::Equal},        {"not", Comparison::NotEqual}};
-    const std::string form = "'expect " + std::string(step.Field->Name) +
-                             "' takes one value: <value>, not <value>, <, <=, >, >= or != <value>, or <low>..<high>";
+    const std::string form =
+        "'" + name + "' takes one value: <value>, not <value>, <, <=, >, >= or != <value>, or <low>..<high>";
     if (v.size() == 1) {
       for (const auto& op : OPERATORS) {
         const std::string text = op.Text;
@@ -519,7 +560,7 @@ class Reader {
       v.erase(v.begin());
     }
     if (v.size() != 1) {
-      Error(step.Line, "'expect " + std::string(step.Field->Name) + "' takes one value");
+      Error(step.Line, "'" + name + "' takes one value");
       return false;
     }
     const size_t dots = v[0].find("..");
@@ -537,7 +578,6 @@ class Reader {
       Error(step.Line, "expected value must be a whole number, not '" + v[0] + "'");
       return false;
     }
-    step.Kind = StepKind::ExpectField;
     return true;
   }
 
@@ -557,6 +597,16 @@ class Reader {
       }
       step.Region = {static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2]), static_cast<int>(r[3])};
       next = 4;
+    }
+    // expect lcd [region ...] lit|dark <comparison>: a count of pixels, no picture.
+    if (w.size() > next && (SameWord(w[next], "lit") || SameWord(w[next], "dark"))) {
+      step.PixelCount = SameWord(w[next], "lit") ? 1 : 2;
+      const std::string name = "expect lcd " + std::string(next == 4 ? "region " + w[3] + " " : "") + Lower(w[next]);
+      if (w.size() == next + 1) {
+        Error(step.Line, "'" + name + "' takes a count: <n>, >= <n>, <low>..<high>, ...");
+        return false;
+      }
+      return ReadComparison(step, std::vector<std::string>(w.begin() + static_cast<long>(next) + 1, w.end()), name);
     }
     if (w.size() > next + 1) {
       Error(step.Line, "'expect lcd' takes at most a file name (no spaces)");
@@ -669,7 +719,20 @@ class Reader {
   // (each line ended by '\n').
   static bool ReadPicture(const std::string& text, int width, int height, std::string* picture,
                           std::string* problem) {
-    const std::vector<std::string> lines = SplitLines(text);
+    std::vector<std::string> lines = SplitLines(text);
+    // Rows written once with a count ("#....# *20") are written out.
+    std::vector<std::string> rows;
+    for (size_t y = 0; y < lines.size(); ++y) {
+      int64_t times = 1;
+      const int room = height - static_cast<int>(rows.size());
+      const std::string repeat = SplitRowRepeat(&lines[y], &times, room > 0 ? room : 0);
+      if (!repeat.empty()) {
+        *problem = "line " + std::to_string(y + 1) + ": " + repeat;
+        return false;
+      }
+      for (int64_t i = 0; i < times && rows.size() <= static_cast<size_t>(height); ++i) rows.push_back(lines[y]);
+    }
+    lines = std::move(rows);
     if (lines.size() != static_cast<size_t>(height)) {
       *problem = "expected " + std::to_string(height) + " lines, found " + std::to_string(lines.size());
       return false;
@@ -704,7 +767,7 @@ class Reader {
     uint64_t rows = 0;
     uint64_t line = 0;
     std::string problem;
-    if (!CheckProfile(*in, SCENARIO_MAX_TOTAL_WAIT, &rows, &line, &problem)) {
+    if (!CheckProfile(*in, SCENARIO_MAX_TOTAL_WAIT, &rows, &line, &problem, step.Profile)) {
       std::string where = path;
       if (line > 0) where += ':' + std::to_string(line);
       Error(step.Line, where + ": " + problem);
@@ -722,20 +785,24 @@ class Reader {
   bool ReadInlineFrame(ScenarioStep& step) {
     std::string frame;
     bool sound = true;
-    for (int row = 0; row < step.Region.H; ++row) {
+    for (int row = 0; row < step.Region.H;) {
       if (next_ >= lines_.size()) {
         Error(step.Line, "the inline frame has " + std::to_string(row) + " of its " + std::to_string(step.Region.H) +
                              " lines");
         return false;
       }
       const int number = static_cast<int>(next_) + 1;
-      const std::string line = Trim(lines_[next_++]);
-      const std::string problem = CheckFrameLine(line, step.Region.W);
+      std::string line = Trim(lines_[next_++]);
+      int64_t times = 1;
+      std::string problem = SplitRowRepeat(&line, &times, step.Region.H - row);
+      if (problem.empty()) problem = CheckFrameLine(line, step.Region.W);
       if (!problem.empty()) {
         Error(number, problem);
         sound = false;
+        times = 1;
       }
-      frame += line + "\n";
+      for (int64_t i = 0; i < times; ++i) frame += line + "\n";
+      row += static_cast<int>(times);
     }
     step.Frame = frame;
     step.FrameSource = "inline frame";

@@ -132,10 +132,11 @@ uint64_t ToRow(uint64_t word, int top) {
 
 // How one character's cell compares with the frame at (x, renderer's y).
 struct CellScore {
-  int Differing = 0;
-  int Lit = 0;  // pixels lit in the frame or the text
+  int Differing = 0;  // on the screen
+  int Lit = 0;        // pixels lit in the frame or the text, on the screen
   int InkVisible = 0;
-  bool Clipped = false;
+  bool Clipped = false;  // the cell reaches beyond an edge
+  bool OnScreen = false; // some of the cell lies on the screen
 };
 
 // Stops counting once more than limit pixels differ.
@@ -143,6 +144,7 @@ CellScore ScoreCell(const Columns& columns, const Glyph& glyph, int x, int y, in
   CellScore score;
   const int top = y + glyph.Top;
   score.Clipped = x < 0 || x + glyph.Advance > LCD_WIDTH || top < 0 || top + glyph.Height > LCD_HEIGHT;
+  score.OnScreen = x < LCD_WIDTH && x + glyph.Advance > 0 && top < LCD_HEIGHT && top + glyph.Height > 0;
   for (int q = 0; q < glyph.Advance; ++q) {
     const int sx = x + q;
     if (sx < 0 || sx >= LCD_WIDTH) continue;
@@ -172,29 +174,63 @@ int WidthOf(const std::vector<const Glyph*>& glyphs) {
   return width;
 }
 
-// The pixels differing between the text and the frame at (x, y), or -1 when a character
-// would not show at all there: every character that has pixels must show one of them.
-// Stops counting beyond limit.
-// Counting hidden, the pixels of the text that would fall off the screen count as
-// differing too, so that the closest place of a missing text is not one off the screen;
-// lit then receives the pixels lit in the frame or the text.
-int ScoreText(const Columns& columns, const std::vector<const Glyph*>& glyphs, int x, int y, int limit,
-              bool countHidden, int* lit = nullptr) {
-  int differing = 0;
-  if (lit != nullptr) *lit = 0;
+// How a text compares with the frame at (x, y).
+struct TextScore {
+  // Every cell reaches the screen and every character with lit pixels shows one of them;
+  // otherwise the text is not drawn there in any sense and nothing else is set.
+  bool Possible = false;
+  int Differing = 0;  // pixels differing on the screen (counting stops beyond the limit)
+  int Hidden = 0;     // lit pixels of the text beyond the screen's edge
+  int Ink = 0;        // lit pixels of the text in all
+  int Clipped = 0;    // characters with lit pixels beyond the edge
+  int Lit = 0;        // pixels lit in the frame or the text, the hidden ones included
+  bool Whole() const { return Possible && Differing == 0 && Hidden == 0; }
+  // Cut by the edge, but what shows matches and more than half of it shows.
+  bool ClippedMatch() const { return Possible && Differing == 0 && Hidden > 0 && 2 * Hidden < Ink; }
+};
+
+TextScore ScoreText(const Columns& columns, const std::vector<const Glyph*>& glyphs, int x, int y,
+                    int limit = INT_MAX) {
+  TextScore text;
   int cellX = x;
-  bool anyVisible = false;
   for (const Glyph* glyph : glyphs) {
-    const CellScore score = ScoreCell(columns, *glyph, cellX, y, limit - differing);
-    if (score.Differing > limit - differing) return limit + 1;
-    if (score.Clipped && glyph->InkCount > 0 && score.InkVisible == 0) return -1;
-    anyVisible = anyVisible || score.InkVisible > 0 || !score.Clipped;
-    differing += score.Differing + (countHidden ? glyph->InkCount - score.InkVisible : 0);
-    if (lit != nullptr) *lit += score.Lit + glyph->InkCount - score.InkVisible;
-    if (differing > limit) return differing;
+    const CellScore score = ScoreCell(columns, *glyph, cellX, y, limit - text.Differing);
+    if (!score.OnScreen || (glyph->InkCount > 0 && score.InkVisible == 0)) return TextScore{};
+    text.Differing += score.Differing;
+    if (text.Differing > limit) return text.Possible = true, text;
+    const int hidden = glyph->InkCount - score.InkVisible;
+    text.Hidden += hidden;
+    text.Ink += glyph->InkCount;
+    text.Clipped += hidden > 0 ? 1 : 0;
+    text.Lit += score.Lit + hidden;
     cellX += glyph->Advance;
   }
-  return anyVisible ? differing : -1;
+  text.Possible = true;
+  return text;
+}
+
+// Calls visit(variant, glyphs, x, y) for every place the query allows, variant by variant
+// (as VARIANTS lists them), top to bottom, left to right, until it returns false.
+template <typename Visit>
+void ForEachPlace(const LcdTextQuery& query, Visit&& visit) {
+  for (int v = 0; v < VARIANT_COUNT; ++v) {
+    const Variant& variant = VARIANTS[v];
+    if (!(query.Fonts & LcdFontBit(variant.Font))) continue;
+    if (query.Inverse >= 0 && variant.Inverse != (query.Inverse == 1)) continue;
+    const std::vector<const Glyph*> glyphs = GlyphsFor(v, query.Text);
+    if (glyphs.empty()) continue;
+    const int width = WidthOf(glyphs);
+    const int top = glyphs[0]->Top, height = glyphs[0]->Height;
+    int x0 = -(width - 1), x1 = LCD_WIDTH - 1;
+    int y0 = -(height - 1) - top, y1 = LCD_HEIGHT - 1 - top;
+    if (query.HasAt) x0 = x1 = query.X;
+    if (query.HasAt || query.HasRow) y0 = y1 = query.Y;
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        if (!visit(v, glyphs, x, y)) return;
+      }
+    }
+  }
 }
 
 std::string PlainAscii(const std::string& text, bool* changed) {
@@ -239,7 +275,13 @@ std::string DescribeLcdTextPlace(const LcdTextPlace& place) {
   quoted += "\" ";
   quoted += LcdFontName(place.Font);
   if (place.Font != LcdFont::Big) quoted += place.Inverse ? " inverse" : " plain";
-  return quoted + " at " + std::to_string(place.X) + "," + std::to_string(place.Y);
+  quoted += " at " + std::to_string(place.X) + "," + std::to_string(place.Y);
+  if (place.ClippedBefore || place.ClippedAfter) {
+    quoted += place.ClippedBefore && place.ClippedAfter ? "  # between two clipped characters"
+              : place.ClippedBefore                     ? "  # after a clipped character"
+                                                        : "  # then a clipped character";
+  }
+  return quoted;
 }
 
 std::string CheckLcdTextQuery(const LcdTextQuery& query) {
@@ -281,57 +323,70 @@ LcdTextSearch FindLcdText(const uint8_t* frame, const LcdTextQuery& query) {
   LcdTextSearch search;
   const Columns columns = ColumnsOf(frame);
   // First an exact match anywhere allowed, which gives up on a place at its first differing
-  // pixel; only when there is none, the closest place.
-  // First an exact match anywhere allowed, which gives up on a place at its first differing
-  // pixel. Only when there is none, the closest place: where the fewest of the pixels lit in
-  // the text or the frame differ (so a similar text is closer than a blank stretch of the
-  // LCD, which differs in every pixel of the text), then where the fewest differ.
-  int bestDiffering = INT_MAX, bestLit = 1;
-  for (const bool closest : {false, true}) {
-    for (int v = 0; v < VARIANT_COUNT; ++v) {
-      const Variant& variant = VARIANTS[v];
-      if (!(query.Fonts & LcdFontBit(variant.Font))) continue;
-      if (query.Inverse >= 0 && variant.Inverse != (query.Inverse == 1)) continue;
-      const std::vector<const Glyph*> glyphs = GlyphsFor(v, query.Text);
-      if (glyphs.empty()) continue;
-      const int width = WidthOf(glyphs);
-      const int top = glyphs[0]->Top, height = glyphs[0]->Height;
-      int x0 = -(width - 1), x1 = LCD_WIDTH - 1;
-      int y0 = -(height - 1) - top, y1 = LCD_HEIGHT - 1 - top;
-      if (query.HasAt) x0 = x1 = query.X;
-      if (query.HasAt || query.HasRow) y0 = y1 = query.Y;
-      for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-          if (!closest) {
-            if (ScoreText(columns, glyphs, x, y, 0, false) != 0) continue;
-            search.Found = true;
-            search.Differing = 0;
-            search.Place = {query.Text, variant.Font, variant.Inverse, x, y};
-            return search;
-          }
-          int lit = 0;
-          const int differing = ScoreText(columns, glyphs, x, y, INT_MAX - 1, true, &lit);
-          if (differing < 0) continue;
-          const int64_t here = int64_t{differing} * bestLit, best = int64_t{bestDiffering} * std::max(lit, 1);
-          if (bestDiffering != INT_MAX && (here > best || (here == best && differing >= bestDiffering))) continue;
-          bestDiffering = differing;
-          bestLit = std::max(lit, 1);
-          search.Place = {query.Text, variant.Font, variant.Inverse, x, y};
-          search.Differing = differing;
-        }
+  // pixel; the first clipped match is kept on the way.
+  bool clipped = false;
+  ForEachPlace(query, [&](int v, const std::vector<const Glyph*>& glyphs, int x, int y) {
+    const TextScore score = ScoreText(columns, glyphs, x, y, 0);
+    if (!score.Whole()) {
+      if (!clipped && score.ClippedMatch()) {
+        clipped = true;
+        search.Place = {query.Text, VARIANTS[v].Font, VARIANTS[v].Inverse, x, y};
+        search.Differing = score.Hidden;
+        search.Clipped = score.Clipped;
       }
+      return true;
     }
-  }
+    search.Found = true;
+    search.Differing = 0;
+    search.Clipped = 0;
+    search.Place = {query.Text, VARIANTS[v].Font, VARIANTS[v].Inverse, x, y};
+    return false;
+  });
+  if (search.Found || clipped) return search;
+  // Otherwise the closest place: where the fewest of the pixels lit in the text or the
+  // frame differ (so a similar text is closer than a blank stretch of the LCD, which
+  // differs in every pixel of the text), then where the fewest differ. The text's pixels
+  // beyond the edge count as differing, so the closest place is not one off the screen.
+  int bestDiffering = INT_MAX, bestLit = 1;
+  ForEachPlace(query, [&](int v, const std::vector<const Glyph*>& glyphs, int x, int y) {
+    const TextScore score = ScoreText(columns, glyphs, x, y);
+    if (!score.Possible) return true;
+    const int differing = score.Differing + score.Hidden, lit = std::max(score.Lit, 1);
+    const int64_t here = int64_t{differing} * bestLit, best = int64_t{bestDiffering} * lit;
+    if (bestDiffering != INT_MAX && (here > best || (here == best && differing >= bestDiffering))) return true;
+    bestDiffering = differing;
+    bestLit = lit;
+    search.Place = {query.Text, VARIANTS[v].Font, VARIANTS[v].Inverse, x, y};
+    search.Differing = differing;
+    return true;
+  });
   return search;
+}
+
+std::vector<LcdTextPlace> FindLcdTextEverywhere(const uint8_t* frame, const std::string& text, size_t max) {
+  std::vector<LcdTextPlace> places;
+  if (max == 0) return places;
+  LcdTextQuery query;
+  query.Text = text;
+  const Columns columns = ColumnsOf(frame);
+  ForEachPlace(query, [&](int v, const std::vector<const Glyph*>& glyphs, int x, int y) {
+    if (ScoreText(columns, glyphs, x, y, 0).Whole()) places.push_back({text, VARIANTS[v].Font, VARIANTS[v].Inverse, x, y});
+    return true;
+  });
+  std::stable_sort(places.begin(), places.end(), [](const LcdTextPlace& a, const LcdTextPlace& b) {
+    return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
+  });
+  if (places.size() > max) places.resize(max);
+  return places;
 }
 
 namespace {
 
-// A character found in a cell. A clipped cell that several characters fit says little: it
-// only continues a text found elsewhere, and never starts one.
+// A character found in a cell. A cell that reaches beyond the screen's edge is read only
+// when a single character fits what shows and that character's lit pixels all show;
+// otherwise it is Clipped: something is drawn there that cannot be read.
 struct Hit {
   char Code;
-  bool Ambiguous;
   bool Clipped;
 };
 
@@ -353,25 +408,19 @@ std::map<std::pair<int, int>, Hit> FindCharacters(const Columns& columns, int v)
     for (int code : codes) byFirstColumn.emplace_back(ToRow(GlyphOf(v, static_cast<char>(code)).Ink[0], top), code);
     std::sort(byFirstColumn.begin(), byFirstColumn.end());
     for (int x = -(sample.Advance - 1); x < LCD_WIDTH; ++x) {
-      // Of several characters that fit a clipped cell, the one shown most fully is taken
-      // (a "." rather than a "," whose tail is off the screen).
-      int found = 0;
+      // Of several characters that fit a whole cell (the same drawing), the lowest code.
+      int whole = 0, cut = 0;
       char best = 0;
-      int bestVisible = 0, bestInk = 1;
-      bool cellClipped = false;
       auto consider = [&](int code) {
         const Glyph& glyph = GlyphOf(v, static_cast<char>(code));
         const CellScore score = ScoreCell(columns, glyph, x, y, 0);
         if (score.Differing != 0 || score.InkVisible == 0) return;
-        ++found;
-        cellClipped = score.Clipped;
-        const bool fuller = score.InkVisible * bestInk > bestVisible * glyph.InkCount;
-        const bool sameButLower = score.InkVisible * bestInk == bestVisible * glyph.InkCount && code < best;
-        if (best == 0 || fuller || sameButLower) {
-          best = static_cast<char>(code);
-          bestVisible = score.InkVisible;
-          bestInk = glyph.InkCount;
+        if (score.InkVisible < glyph.InkCount) {
+          ++cut;
+          return;
         }
+        ++whole;
+        if (best == 0 || code < best) best = static_cast<char>(code);
       };
       if (x >= 0) {
         const uint64_t key = columns[x] & rows;
@@ -384,8 +433,8 @@ std::map<std::pair<int, int>, Hit> FindCharacters(const Columns& columns, int v)
           if (-x < glyph.Advance && ((columns[0] ^ ToRow(glyph.Ink[-x], top)) & rows) == 0) consider(code);
         }
       }
-      if (found == 0) continue;
-      hits[{y, x}] = {best, cellClipped && found > 1, bestVisible < bestInk};
+      if (whole == 0 && cut == 0) continue;
+      hits[{y, x}] = {cut > 0 ? '?' : best, cut > 0};
     }
   }
   return hits;
@@ -407,9 +456,21 @@ std::vector<LcdTextPlace> ListLcdTexts(const uint8_t* frame) {
   for (int v = 0; v < VARIANT_COUNT; ++v) {
     std::map<std::pair<int, int>, Hit> hits = FindCharacters(columns, v);
     const Glyph& space = GlyphOf(v, ' ');
+    // The advances of the font's characters: where a clipped cell before a text may start.
+    std::vector<int> advances;
+    for (int code = FIRST_CODE + 1; code <= LAST_CODE; ++code) {
+      const Glyph& glyph = GlyphOf(v, static_cast<char>(code));
+      if (glyph.Drawable && std::find(advances.begin(), advances.end(), glyph.Advance) == advances.end()) {
+        advances.push_back(glyph.Advance);
+      }
+    }
+    auto clippedAt = [&](int y, int x) {
+      const auto at = hits.find({y, x});
+      return at != hits.end() && at->second.Clipped;
+    };
     for (auto start = hits.begin(); start != hits.end();) {
       const auto [key, hit] = *start;
-      if (hit.Ambiguous) {
+      if (hit.Clipped) {
         ++start;
         continue;
       }
@@ -417,15 +478,20 @@ std::vector<LcdTextPlace> ListLcdTexts(const uint8_t* frame) {
       const auto [y, x] = key;
       const char code = hit.Code;
       std::string text(1, code);
-      bool wholeWord = !hit.Clipped && IsWordCharacter(code);
+      bool wholeWord = IsWordCharacter(code);
       int next = x + GlyphOf(v, code).Advance;
       bool spaced = false;  // a space read after the last character
+      bool clippedAfter = false;
       for (;;) {
         const auto at = hits.find({y, next});
+        if (at != hits.end() && at->second.Clipped) {
+          clippedAfter = !spaced;
+          break;
+        }
         if (at != hits.end()) {
           if (spaced) text += ' ';
           text += at->second.Code;
-          wholeWord = wholeWord || (!at->second.Clipped && IsWordCharacter(at->second.Code));
+          wholeWord = wholeWord || IsWordCharacter(at->second.Code);
           spaced = false;
           next += GlyphOf(v, at->second.Code).Advance;
           if (at == start) ++start;
@@ -440,11 +506,13 @@ std::vector<LcdTextPlace> ListLcdTexts(const uint8_t* frame) {
         }
         break;
       }
-      // A text has a letter or digit seen whole; lines and corners of the furniture that
-      // happen to look like "_" or "L" in a clipped cell are not texts.
+      // A text has a letter or digit; lines and corners of the furniture that happen to
+      // look like "_" or "-" are not texts.
       if (!wholeWord) continue;
       Run run;
       run.Place = {text, VARIANTS[v].Font, VARIANTS[v].Inverse, x, y};
+      run.Place.ClippedAfter = clippedAfter;
+      for (int advance : advances) run.Place.ClippedBefore = run.Place.ClippedBefore || clippedAt(y, x - advance);
       const Glyph& first = GlyphOf(v, code);
       run.Left = x;
       run.Top = y + first.Top;

@@ -18,15 +18,20 @@ const char* LcdFontName(LcdFont font);
 
 // A text as the instrument draws it: the font, inverse or plain, and the position passed to
 // the renderer (for the small font the glyphs' top row), in screen coordinates: a text
-// clipped at the left or top edge has a negative position.
+// whose cells' blank margin lies beyond the left or top edge has a negative position.
 struct LcdTextPlace {
   std::string Text;
   LcdFont Font = LcdFont::Normal;
   bool Inverse = false;
   int X = 0;
   int Y = 0;
+  // A listed text next to a character cut by the screen's edge, which cannot be read: the
+  // text is the part seen whole.
+  bool ClippedBefore = false;
+  bool ClippedAfter = false;
 };
-// The place as a scenario writes it: "MENU PRIN" normal plain at 21,0
+// The place as a scenario writes it: "MENU PRIN" normal plain at 21,0. A clipped neighbour
+// is named in a comment after it: "KELVANE AE" tall plain at 10,5  # then a clipped character
 std::string DescribeLcdTextPlace(const LcdTextPlace& place);
 
 // What "expect text" looks for: the text, and what narrows where it may be.
@@ -50,15 +55,24 @@ struct LcdTextSearch {
   bool Found = false;
   LcdTextPlace Place;   // where it is, or where it comes closest
   int Differing = -1;   // pixels that differ there (0 when found); -1 when no place was possible
+  // Not found, but drawn where the query allows with part of it beyond the screen's edge:
+  // the part on the screen matches, more than half of the text's lit pixels show, and
+  // Clipped characters have lit pixels beyond the edge (Differing counts those pixels).
+  int Clipped = 0;
 };
-// Looks for the text where the query allows: an exact match of every character's cell (of
-// its part on the screen, a clipped character showing at least one of its pixels).
-// Otherwise the closest place.
+// Looks for the text where the query allows: an exact match of every character's cell
+// wholly shown: every pixel the character lights lies on the screen (only the cell's blank
+// margin may lie beyond an edge). Otherwise a clipped match, otherwise the closest place.
 LcdTextSearch FindLcdText(const uint8_t* frame, const LcdTextQuery& query);
+
+// Every place where the text is drawn whole, in any font, plain or inverse, top to bottom
+// and left to right, at most max of them: where a text looked for elsewhere really is.
+std::vector<LcdTextPlace> FindLcdTextEverywhere(const uint8_t* frame, const std::string& text, size_t max);
 
 // Every text the frame shows in the instrument's fonts, top to bottom, left to right: runs
 // of characters one advance apart (with single spaces between words), the longest kept
-// where two overlap; lone punctuation is left out.
+// where two overlap; lone punctuation is left out. A character with lit pixels beyond the
+// screen's edge is never read as a letter: it ends the text, which says so.
 std::vector<LcdTextPlace> ListLcdTexts(const uint8_t* frame);
 
 // Writes the text's cells into frame as the instrument would draw them on a clear LCD

@@ -80,7 +80,14 @@ void ScriptedPanel::SetLcdVisible(bool visible) {
   }
 }
 
+void ScriptedPanel::ExpandPresented() const {
+  if (!presentPending_) return;
+  presentPending_ = false;
+  ExpandFrameToImage(presented_.data(), COLOUR_LCD_LIT, UNLIT, image_.data(), LCD_IMAGE_WIDTH);
+}
+
 void ScriptedPanel::PlotImagePixel(int x, int y, uint32_t colour) {
+  ExpandPresented();
   if (x >= 0 && x < LCD_IMAGE_WIDTH && y >= 0 && y < LCD_IMAGE_HEIGHT) {
     image_[y * LCD_IMAGE_WIDTH + x] = colour;
   }
@@ -88,7 +95,8 @@ void ScriptedPanel::PlotImagePixel(int x, int y, uint32_t colour) {
 
 void ScriptedPanel::PresentFrame(const uint8_t* frameBuffer) {
   ++presents_;
-  ExpandFrameToImage(frameBuffer, COLOUR_LCD_LIT, UNLIT, image_.data(), LCD_IMAGE_WIDTH);
+  std::copy(frameBuffer, frameBuffer + FRAME_BUFFER_SIZE, presented_.begin());
+  presentPending_ = true;
   if (recordFrames_) {
     Frame frame;
     std::copy(frameBuffer, frameBuffer + FRAME_BUFFER_SIZE, frame.begin());

@@ -65,7 +65,10 @@ class ScriptedPanel final : public Panel, public PanelView {
   bool KeyFast() const override { return keyFast_; }
   bool LcdVisible() const override { return lcdVisible_; }
   uint32_t Led() const override { return led_; }
-  uint32_t ImagePixel(int x, int y) const { return image_[y * LCD_IMAGE_WIDTH + x]; }
+  uint32_t ImagePixel(int x, int y) const {
+    ExpandPresented();
+    return image_[y * LCD_IMAGE_WIDTH + x];
+  }
   uint64_t Pumps() const override { return pumps_; }
   uint64_t Presents() const { return presents_; }
   // Every LED colour set, every visibility change, every recorded frame, in order.
@@ -108,5 +111,10 @@ class ScriptedPanel final : public Panel, public PanelView {
   std::vector<uint32_t> ledColours_;
   std::vector<bool> visibilityChanges_;
   std::vector<Frame> frames_;
-  std::vector<uint32_t> image_;
+  // The image is expanded from the last presented frame only when it is read or drawn on:
+  // a headless play of a million passes reads it a few times.
+  void ExpandPresented() const;
+  mutable std::vector<uint32_t> image_;
+  mutable bool presentPending_ = false;
+  Frame presented_{};
 };

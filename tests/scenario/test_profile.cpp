@@ -22,9 +22,9 @@ struct ReadBack {
   std::string problem;
 };
 
-ReadBack ReadProfileText(const std::string& text) {
+ReadBack ReadProfileText(const std::string& text, ProfileOptions options = {}) {
   std::istringstream in(text);
-  ProfileReader reader(in);
+  ProfileReader reader(in, options);
   ReadBack back;
   ProfileRow row{};
   while (reader.Next(&row)) back.rows.emplace_back(row.Y, row.Z);
@@ -90,6 +90,16 @@ TEST(ProfileReader, StopsAtTheFirstBrokenRowWithItsLine) {
       {"z,y\n", 1, "Y 'z' is not a whole number", 0},
       {"1," + std::string(300, '2') + "\n", 1, "longer than 255 characters", 0},
       {std::string("1,2\n3\0,4\n", 9), 2, "NUL", 1},
+      // Out of range: the message says how to play such a profile.
+      {"g\n6\n", 2, "out of range (-5.12 to +5.12 g); 'play FILE clip' clips such values", 0},
+      // Timed profiles: two columns, numbers, increasing times not too far from zero.
+      {"t,g\n0,1\n0.5,1,2\n", 3, "t,g profile has two columns (seconds, g), this one 3", 1},
+      {"t,g\nx,1\n", 2, "'x' is not a time in seconds", 0},
+      {"t,g\n0,1g\n", 2, "'1g' is not a number of g", 0},
+      {"t,g\n1,0\n1,1\n", 3, "must increase", 1},
+      {"t,g\n1,0\n0.5,1\n", 3, "must increase", 1},
+      {"t,g\n20000000,0\n", 2, "beyond 10000000 s", 0},
+      {"t,g\n0,5.2\n", 2, "G 5.2 is out of range", 0},
   };
   for (const Case& c : cases) {
     const ReadBack back = ReadProfileText(c.text);
@@ -98,6 +108,72 @@ TEST(ProfileReader, StopsAtTheFirstBrokenRowWithItsLine) {
     EXPECT_EQ(back.rows.size(), c.rowsBefore) << c.text;
     EXPECT_NE(back.problem.find(c.problem), std::string::npos) << c.text << " gave: " << back.problem;
   }
+}
+
+// Profiles from real loggers: values beyond the range clipped and counted when asked, and
+// timed samples resampled to one row a pass, interpolated between samples.
+TEST(ProfileReader, ClipsAndResamplesAsAsked) {
+  struct Case {
+    const char* name;
+    const char* text;
+    ProfileOptions options;
+    Rows rows;
+    uint64_t clipped;
+    const char* worst;  // the clipped value farthest beyond the range
+    uint64_t worstLine;
+  };
+  const Case cases[] = {
+      {"g clipped", "g\n5.15\n-6\n1\n", {true, 60}, {{2048, 0}, {2048, 4096}, {2048, 1648}}, 2, "-6", 3},
+      {"counts clipped, a row once", "y,z\n5000,-3\n1,2\n-99999999999999999999,4097\n", {true, 60},
+       {{4096, 0}, {1, 2}, {0, 4096}}, 2, "-99999999999999999999", 4},
+      {"within range: nothing clipped", "g\n5.12\n", {true, 60}, {{2048, 0}}, 0, "", 0},
+      // 60 passes a second: 0, 1/60, 2/60 and 3/60 s take 0, 1, 2 and 3 g.
+      {"timed, 60 passes a second", "t,g\n0,0\n0.05,3\n", {}, {{2048, 2048}, {2048, 1648}, {2048, 1248}, {2048, 848}},
+       0, "", 0},
+      // 10 passes a second from t = 1 s: 1.0, 1.1, 1.2 s; the last sample's time ends them.
+      {"timed, another rate and start", "T, G\n1,1\n1.25,2\n", {false, 10}, {{2048, 1648}, {2048, 1488}, {2048, 1328}},
+       0, "", 0},
+      // A sample between two passes still moves the passes around it.
+      {"timed, samples between passes", "t,g\n0,0\n0.001,4\n0.02,4\n", {false, 100}, {{2048, 2048}, {2048, 448},
+       {2048, 448}}, 0, "", 0},
+      {"timed and clipped", "t,g\n0,6\n0.02,0\n", {true, 100}, {{2048, 0}, {2048, 1024}, {2048, 2048}}, 1, "6", 2},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    ProfileReader reader(in, c.options);
+    Rows rows;
+    ProfileRow row{};
+    while (reader.Next(&row)) rows.emplace_back(row.Y, row.Z);
+    EXPECT_FALSE(reader.Failed()) << c.name << ": " << reader.Problem();
+    EXPECT_EQ(rows, c.rows) << c.name;
+    EXPECT_EQ(reader.Clipped(), c.clipped) << c.name;
+    EXPECT_EQ(reader.WorstClipped(), c.worst) << c.name;
+    EXPECT_EQ(reader.WorstClippedLine(), c.worstLine) << c.name;
+    // Skipping goes over the same rows.
+    std::istringstream again(c.text);
+    ProfileReader skipping(again, c.options);
+    EXPECT_EQ(skipping.Skip(1000), c.rows.size()) << c.name;
+    EXPECT_EQ(skipping.Rows(), c.rows.size()) << c.name;
+  }
+  // An hour's log at 60 passes a second is 216,001 rows, counted without interpolating them
+  // one by one; a log of 10,000,000 s at 1000 a second is refused at the bound at once.
+  for (const int rate : {60, 7, 1000}) {
+    const std::string hour = "t,g\n0,0\n0.3,1\n1799.99,2\n3600,1\n";
+    std::istringstream in(hour);
+    ProfileReader reader(in, {false, rate});
+    ProfileRow row{};
+    uint64_t rows = 0;
+    while (reader.Next(&row)) ++rows;
+    std::istringstream again(hour);
+    ProfileReader skipping(again, {false, rate});
+    EXPECT_EQ(skipping.Skip(UINT64_MAX / 2), rows) << rate;
+    EXPECT_EQ(rows, 3600u * static_cast<uint64_t>(rate) + 1) << rate;
+  }
+  std::istringstream endless("t,g\n0,0\n10000000,0\n");
+  uint64_t rows = 0, line = 0;
+  std::string problem;
+  EXPECT_FALSE(CheckProfile(endless, 20000000, &rows, &line, &problem, {false, 1000}));
+  EXPECT_EQ(problem, "the profile has more than 20000000 rows");
 }
 
 TEST(ProfileReader, ChecksAWholeProfileAndBoundsItsRows) {
@@ -157,6 +233,37 @@ TEST_F(ProfileScenarioTest, ABrokenProfileRejectsTheScenarioWithItsFileAndLine) 
   EXPECT_EQ(errors[1].Line, 5);
   EXPECT_NE(errors[1].Message.find("cannot read the profile"), std::string::npos) << errors[1].Message;
   EXPECT_EQ(HookCalls[HookId::PowerOnFirst], 0) << "nothing runs";
+}
+
+TEST_F(ProfileScenarioTest, ALoggersProfileIsClippedWhenAskedAndTheClipsReported) {
+  folder.Write("aerobatic.csv", "t,g\n0,1\n0.05,6.3\n0.3,6.3\n0.35,-5.5\n0.4,1\n");
+  // Refused whole unless clipped, with the way to play it.
+  const std::string refused = folder.Write("refused.scn", "button on\nwait 80\nplay aerobatic.csv\n");
+  Scenario scenario;
+  std::vector<ScenarioError> errors;
+  EXPECT_FALSE(LoadScenarioFile(refused, scenario, errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].Message.find("aerobatic.csv:3: G 6.3 is out of range (-5.12 to +5.12 g); 'play FILE clip'"),
+            std::string::npos)
+      << errors[0].Message;
+  // Clipped: 25 passes (0 to 0.4 s at 60 a second), the meter at its +5.1 g top, the clips
+  // in a note.
+  const ScenarioOutcome outcome =
+      Play("button on\nwait 80\nplay aerobatic.csv clip\nexpect Panel.Pumps 106\nexpect MaxPos 51\n");
+  EXPECT_EQ(outcome.Status, ScenarioStatus::Passed) << outcome.Message;
+  ASSERT_EQ(outcome.Notes.size(), 1u);
+  EXPECT_NE(outcome.Notes[0].find("line 3: play aerobatic.csv clip: 3 of 5 rows clipped to the instrument's range, "
+                                  "the farthest 6.3 at "),
+            std::string::npos)
+      << outcome.Notes[0];
+  // The step's options are checked when it is read.
+  for (const char* step : {"play aerobatic.csv clop", "play aerobatic.csv rate 0", "play aerobatic.csv rate",
+                           "play aerobatic.csv rate 1001"}) {
+    const std::string path = folder.Write("bad.scn", std::string("button on\nwait 80\n") + step + "\n");
+    Scenario bad;
+    std::vector<ScenarioError> problems;
+    EXPECT_FALSE(LoadScenarioFile(path, bad, problems)) << step;
+  }
 }
 
 TEST_F(ProfileScenarioTest, RowsPlayOneAPassAndTheNextStepsRunAfterTheLast) {

@@ -88,8 +88,10 @@ TEST_F(RunnerTest, EveryFileStartsFromAFreshInstrument) {
 TEST_F(RunnerTest, CheckReadsEveryFileAndPlaysNone) {
   const ToolRun run = RunTool({"--check", passing, failing, rejected, offWait});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(LastLine(run.out), "3 passed, 0 failed, 1 rejected") << run.out;
-  EXPECT_NE(run.out.find(failing + ": passed, 3 steps, sound"), std::string::npos) << run.out;
+  // Nothing was played, so nothing "passed": the files were checked.
+  EXPECT_EQ(LastLine(run.out), "3 checked, 1 rejected") << run.out;
+  EXPECT_NE(run.out.find(failing + ": checked, 3 steps, sound"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("passed"), std::string::npos) << run.out;
   EXPECT_EQ(HookCalls[HookId::PowerOnFirst], 0);
 }
 
@@ -244,6 +246,62 @@ TEST_F(RunnerTest, AFailedTextCheckAttachesItsPicturesForCiServers) {
   }
   EXPECT_NE(xml.find("texts on the LCD:\n  &quot;0&quot; normal plain at 36,0\n  &quot;+1.0&quot; normal plain at 78,0\n"
                      "  &quot;+1.0&quot; big at 35,17\n"), std::string::npos) << xml;
+}
+
+// What a failure and a verdict say: where a text asked for elsewhere really is, a text cut
+// by the edge, the texts on the LCD under a failed text check on the console, the run of a
+// repeat a failure happened in, and expectations counted by line and by run.
+TEST_F(RunnerTest, FailuresAndVerdictsSayWhereAndWhichRun) {
+  const std::string mainDisplay = "slider z 1648\nbutton on\nwait 80\n";
+  const struct {
+    const char* name;
+    std::string steps;
+    int status;
+    std::vector<std::string> out, err;  // pieces each must hold
+  } cases[] = {
+      {"at another place: the closest there, and where it is drawn",
+       mainDisplay + "expect text \"+1.0\" big at 36,17\n", 1, {": failed at line 4, after 0 expectations held\n"},
+       {":4: expect text \"+1.0\" big at 36,17: \"+1.0\" is not where the step looks; the closest there is \"+1.0\" "
+        "big at 36,17, where ",
+        "; it is drawn as \"+1.0\" normal plain at 78,0, \"+1.0\" big at 35,17 (pump 81)\n"
+        "  texts on the LCD:\n    \"0\" normal plain at 36,0\n    \"+1.0\" normal plain at 78,0\n"}},
+      {"in another font", mainDisplay + "expect text \"+1.0\" tall\n", 1, {},
+       {"it is drawn as \"+1.0\" normal plain at 78,0, \"+1.0\" big at 35,17"}},
+      {"nowhere: the closest, and no place it is drawn", mainDisplay + "expect text \"MAIN MENU\"\n", 1, {},
+       {"\"MAIN MENU\" is not on the LCD; the closest is "}},
+      {"cut by the edge: the splash's title scrolling out",
+       "button on\nwait 41\nexpect text \"KELVANE AER\"\nexpect no text \"KELVANE AER\"\n", 1,
+       {": failed at line 3, after 0 expectations held\n"},
+       {"\"KELVANE AER\" is not wholly on the LCD: \"KELVANE AER\" tall plain at 32,5 is clipped, 1 character cut by "
+        "the screen's edge (",
+        "    \"KELVANE AE\" tall plain at 32,5  # then a clipped character\n"}},
+      {"inside repeats: the iteration", mainDisplay + "repeat 2\n  repeat 3\n    wait 1\n    expect GNow 5\n  end\nend\n",
+       1, {": failed at lines 7 (iteration 1 of 2, 1 of 3), 7 (iteration 1 of 2, 2 of 3), "},
+       {":7: iteration 2 of 2, 3 of 3: expect GNow 5: GNow is 10, not 5"}},
+      {"repeated expectations: lines and runs", mainDisplay + "expect GNow 10\nrepeat 4\n  expect GNow 10\nend\n", 0,
+       {": passed, 5 expectations held (2 lines, repeated ones counted each time) in 81 passes\n"}, {}},
+      {"a failure after repeats says what it counts",
+       mainDisplay + "repeat 4\n  expect GNow 10\nend\nexpect GNow 5\n", 1,
+       {": failed at line 7, after 4 expectations held (repeated ones counted each time)\n"}, {}},
+      {"no repeat: the verdict as it always was", mainDisplay + "expect GNow 10\n", 0,
+       {": passed, 1 expectations held in 81 passes\n"}, {}},
+      {"pass numbers go on across power-ons",
+       "button on\nwait 80\nbutton off\nbutton on\nexpect Panel.Pumps 82\nwait 80\nexpect Panel.Pumps 162\n"
+       "expect screen ScreenMain\n",
+       0, {": passed, 3 expectations held in 162 passes\n"}, {}},
+      {"a logger's profile clipped: how many rows, the farthest value", "button on\nwait 80\nplay clip.csv clip\n", 0,
+       {": passed, 0 expectations held in 83 passes\n"},
+       {": note: line 3: play clip.csv clip: 1 of 2 rows clipped to the instrument's range, the farthest 6 at "}},
+  };
+  folder.Write("clip.csv", "g\n6\n1\n");
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string file = folder.Write("h_case" + std::to_string(n++) + ".scn", c.steps);
+    const ToolRun run = RunTool({"--no-pictures", file});
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.out << run.err;
+    for (const std::string& piece : c.out) EXPECT_NE(run.out.find(piece), std::string::npos) << c.name << "\n" << run.out;
+    for (const std::string& piece : c.err) EXPECT_NE(run.err.find(piece), std::string::npos) << c.name << "\n" << run.err;
+  }
 }
 
 TEST_F(RunnerTest, UpdateRewritesTheFramesOfFailingStepsAndSaysWhich) {

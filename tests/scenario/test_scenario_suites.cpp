@@ -83,6 +83,9 @@ TEST_F(SuiteTest, RejectsMalformedNewStepsWithTheirLine) {
       {"repeat 0", "from 1 to 1000000"},
       {"end", "'end' without a 'repeat'"},
       {"repeat 2", "has no 'end'"},
+      {"expect lcd region 0,0,4,4 lit", "'expect lcd region 0,0,4,4 lit' takes a count"},
+      {"expect lcd dark >= x", "whole number, not 'x'"},
+      {"expect lcd region 0,0,4,4 lit 9..1", "is empty"},
   };
   for (const auto& c : cases) {
     const Read read = ReadText("button on\nwait 80\n# a comment\n" + std::string(c.line) + "\n");
@@ -201,7 +204,10 @@ TEST_F(SuiteTest, TextsOnTheLcdAreCheckedAndListed) {
       "expect no text \"EXIT\" inverse\nprint text\nexpect text \"EXIT\" normal\n");
   ASSERT_EQ(result.outcome.Failures.size(), 1u) << result.outcome.Message;
   EXPECT_EQ(result.outcome.Line, 12);
-  EXPECT_NE(result.outcome.Message.find("\"EXIT\" is not on the LCD; the closest is \"EXIT\" normal"),
+  // The closest place in the font asked for, and where the text is drawn in another.
+  EXPECT_NE(result.outcome.Message.find("\"EXIT\" is not where the step looks; the closest there is \"EXIT\" normal "
+                                        "plain at 57,19, where 42 pixels differ; it is drawn as \"EXIT\" tall plain at "
+                                        "57,18"),
             std::string::npos)
       << result.outcome.Message;
   EXPECT_EQ(result.outcome.Expected, "text \"EXIT\" normal");
@@ -231,6 +237,55 @@ TEST_F(SuiteTest, RegionsAndDontCarePixelsCompareOnlyWhatMatters) {
       << message;
   EXPECT_NE(message.find("    3 ....     | ....\n>>  4 #.##     | ####\n    5 ??..     | ....\n"), std::string::npos)
       << message;
+}
+
+// "Something is lit here" as a count of lit or dark pixels with a comparison, and a tall
+// picture with repeated rows written once with a count.
+TEST_F(SuiteTest, RegionsCountLitPixelsAndPicturesRepeatRows) {
+  // The main display: the scale's left line is column 23, rows 0 to 63, and the big "+1.0"
+  // lies in 35,17 to 100,48; the top-left corner 0,0,10,8 is blank.
+  const struct {
+    const char* step;
+    bool holds;
+    const char* message;  // of a failure
+  } cases[] = {
+      {"expect lcd region 35,17,66,32 lit >= 1", true, ""},
+      {"expect lcd region 0,0,10,8 lit 0", true, ""},
+      {"expect lcd region 0,0,10,8 dark 80", true, ""},
+      {"expect lcd region 23,0,1,64 lit 64", true, ""},
+      {"expect lcd lit 100..3000", true, ""},
+      {"expect lcd region 0,0,10,8 lit >= 1", false,
+       "the LCD's region 0,0,10,8 has 0 lit pixels, not >= 1\n..........\n"},
+      {"expect lcd region 23,0,1,64 dark not 0", false, "the LCD's region 23,0,1,64 has 0 dark pixels, not other than 0"},
+      {"expect lcd region 22,11,3,6\n.#.*6", true, ""},
+      {"expect lcd region 22,0,3,64\n.## *4\n.#. *6\n.## *1\n.#. * 53", false,
+       "the LCD's region 22,0,3,64 differs from the inline frame"},
+  };
+  for (const auto& c : cases) {
+    const Result result = PlayText("slider z 1648\nbutton on\nwait 81\n" + std::string(c.step) + "\n");
+    EXPECT_EQ(result.outcome.Status, c.holds ? ScenarioStatus::Passed : ScenarioStatus::Failed)
+        << c.step << ": " << result.outcome.Message;
+    if (!c.holds) {
+      EXPECT_NE(result.outcome.Message.find(c.message), std::string::npos) << result.outcome.Message;
+    }
+  }
+  // A repeated row needs a count that fits the picture, inline and in a file alike.
+  const struct {
+    const char* picture;
+    const char* message;
+  } malformed[] = {
+      {"....*0\n....\n", "line 5: a picture row repeats as '<row> *N' with N a whole number from 1, not '*0'"},
+      {".... *3\n", "line 5: the row repeated 3 times goes beyond the picture: 2 rows are left"},
+      {"....*x\n....\n", "line 5: a picture row repeats as '<row> *N' with N a whole number from 1, not '*x'"},
+      {"...*2\n", "line 5: a frame line has 4 characters, this one 3"},
+  };
+  for (const auto& c : malformed) {
+    const Read read = ReadText("button on\nwait 80\nprint text\nexpect lcd region 0,0,4,2\n" + std::string(c.picture));
+    EXPECT_FALSE(read.sound) << c.picture;
+    ASSERT_FALSE(read.errors.empty()) << c.picture;
+    const std::string first = "line " + std::to_string(read.errors[0].Line) + ": " + read.errors[0].Message;
+    EXPECT_EQ(first.find(c.message), 0u) << c.picture << " gave: " << first;
+  }
 }
 
 TEST_F(SuiteTest, PrintShowsColoursInHexAsExpectTakesThem) {

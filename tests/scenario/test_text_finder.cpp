@@ -59,6 +59,7 @@ TEST(TextFinder, FindsEveryFontPlainAndInverseWhereItWasDrawn) {
     LcdFont font;
     bool inverse;
     int x, y;
+    std::string listed = "";  // how the listing reads it, when not as found
   } cases[] = {
       {"normal", [] { LcdText(10, 8, "MENU PRIN", 0, 0); }, "MENU PRIN", LcdFont::Normal, false, 10, 8},
       {"normal inverse", [] { LcdText(0, 16, "EXIT", 0, 1); }, "EXIT", LcdFont::Normal, true, 0, 16},
@@ -72,11 +73,11 @@ TEST(TextFinder, FindsEveryFontPlainAndInverseWhereItWasDrawn) {
       // At the edges: the first column, the last row, the right edge.
       {"left and top edge", [] { LcdText(0, 0, "AB", 0, 0); }, "AB", LcdFont::Normal, false, 0, 0},
       {"bottom right corner", [] { LcdText(98, 56, "OK", 0, 1); }, "OK", LcdFont::Normal, true, 98, 56},
-      // Clipped: a centred text starting at x = 253 loses three columns; a tall text at y =
-      // 50 loses its last glyph row; a small text at y = 0 loses its cell's top row.
-      {"clipped left", [] { LcdText(253, 24, "CONFIG", 0, 0); }, "CONFIG", LcdFont::Normal, false, -3, 24},
-      {"clipped right", [] { LcdText(100, 8, "ON", 0, 0); }, "ON", LcdFont::Normal, false, 100, 8},
-      {"clipped bottom", [] { LcdText(25, 50, "GF +1.0", 1, 0); }, "GF +1.0", LcdFont::Tall, false, 25, 50},
+      // At the edge with only the cells' blank margin beyond it: the last rows of a tall
+      // text at y = 50, a small text's top row at y = 0. The "." might as well be a ","
+      // whose tail is below the screen: the listing does not read it.
+      {"clipped bottom", [] { LcdText(25, 50, "GF +1.0", 1, 0); }, "GF +1.0", LcdFont::Tall, false, 25, 50,
+       "\"GF +1\" tall plain at 25,50  # then a clipped character"},
       {"clipped top", [] { LcdTextSmall(0, 0, "TQ-4", 100); }, "TQ-4", LcdFont::Small, false, 0, 0},
   };
   for (const auto& c : cases) {
@@ -102,9 +103,74 @@ TEST(TextFinder, FindsEveryFontPlainAndInverseWhereItWasDrawn) {
     }
     // And the listing names it as the step would write it.
     const std::vector<std::string> listed = Listed(frame);
-    const std::string wanted = DescribeLcdTextPlace(search.Place);
+    const std::string wanted = c.listed.empty() ? DescribeLcdTextPlace(search.Place) : c.listed;
     EXPECT_NE(std::find(listed.begin(), listed.end(), wanted), listed.end()) << c.name << ": " << wanted;
   }
+}
+
+// A text with lit pixels beyond the screen's edge is not found: the part that shows is
+// reported as clipped when more than half of the text shows, and the listing never reads a
+// cut character as another one.
+TEST(TextFinder, ReportsATextCutByTheEdgeAsClippedNeverAsFound) {
+  const struct {
+    const char* name;
+    std::function<void()> draw;
+    std::string text;
+    int clipped;         // characters cut in the clipped match; 0: no clipped match either
+    int x, y;            // where the clipped match lies
+    std::vector<std::string> listed;
+  } cases[] = {
+      // A centred text starting at x = 253 loses three columns of its "C".
+      {"left", [] { LcdText(253, 24, "CONFIG", 0, 0); }, "CONFIG", 1, -3, 24,
+       {"\"ONFIG\" normal plain at 5,24  # after a clipped character"}},
+      // "ON" at x = 100 loses the last two columns of its "N", one of them lit.
+      {"right edge", [] { LcdText(100, 8, "ON", 0, 0); }, "ON", 1, 100, 8,
+       {"\"O\" normal plain at 100,8  # then a clipped character"}},
+      // The splash's title scrolling out at the right: the R shows three columns (which an
+      // L would fit too).
+      {"right", [] { LcdText(31, 5, "KELVANE AERO", 1, 0); }, "KELVANE AER", 1, 31, 5,
+       {"\"KELVANE AE\" tall plain at 31,5  # then a clipped character"}},
+      // An inverse text below the screen: only its cells' lit top row would show, on a lit
+      // bottom row of the LCD. Nothing is drawn there that can be read.
+      {"below", [] { for (uint8_t x = 0; x < 40; ++x) LcdSetPixel(x, 63, 1); }, "RESET", 0, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    const Frame frame = Drawn(c.draw);
+    const LcdTextSearch search = FindLcdText(frame.data(), Query(c.text));
+    EXPECT_FALSE(search.Found) << c.name << ": " << DescribeLcdTextPlace(search.Place);
+    EXPECT_EQ(search.Clipped, c.clipped) << c.name << ": " << DescribeLcdTextPlace(search.Place);
+    if (c.clipped > 0) {
+      EXPECT_EQ(search.Place.X, c.x) << c.name;
+      EXPECT_EQ(search.Place.Y, c.y) << c.name;
+      EXPECT_GT(search.Differing, 0) << c.name;
+    }
+    EXPECT_EQ(Listed(frame), c.listed) << c.name;
+  }
+  // "expect no text" holds for the text below the screen, wherever it is asked for.
+  LcdTextQuery below = Query("RESET");
+  below.Fonts = LcdFontBit(LcdFont::Small);
+  below.Inverse = 1;
+  below.HasAt = true;
+  below.X = -5;
+  below.Y = 64;
+  const Frame bottomRow = Drawn([] { for (uint8_t x = 0; x < 40; ++x) LcdSetPixel(x, 63, 1); });
+  EXPECT_FALSE(FindLcdText(bottomRow.data(), below).Found);
+}
+
+TEST(TextFinder, FindsATextEverywhereInAnyFontAndStyle) {
+  const Frame frame = Drawn([] {
+    LcdText(88, 24, "ON", 0, 0);
+    LcdText(10, 40, "ON", 1, 1);
+    LcdTextSmall(0, 2, "ON", 100);
+  });
+  std::vector<std::string> places;
+  for (const LcdTextPlace& place : FindLcdTextEverywhere(frame.data(), "ON", 5)) {
+    places.push_back(DescribeLcdTextPlace(place));
+  }
+  EXPECT_EQ(places, (std::vector<std::string>{"\"ON\" small plain at 0,2", "\"ON\" normal plain at 88,24",
+                                              "\"ON\" tall inverse at 10,40"}));
+  EXPECT_EQ(FindLcdTextEverywhere(frame.data(), "ON", 1).size(), 1u);
+  EXPECT_TRUE(FindLcdTextEverywhere(frame.data(), "OFF", 5).empty());
 }
 
 TEST(TextFinder, TellsPlainFromInverseAndPresentFromAbsent) {
