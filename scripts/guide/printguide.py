@@ -7,6 +7,9 @@
                                             "anchor page" lines on stdout (read from the PDF)
   printguide.py maps DOCS                   the printed size of the map's labels, one part a line;
                                             exit status 1 when one is below 8 pt
+  printguide.py settle PDF                  gives the PDF's creation and change dates one fixed
+                                            value (same length, so its offsets hold), so that the
+                                            same guide prints to the same bytes
   printguide.py check PDF DOCS              checks that the PDF says what the guide says: every
                                             heading, exercise, caption and line of a timeline
                                             (each with its frame), the version, and a page
@@ -56,7 +59,8 @@ def frames(gif, folder):
                             text=True).stdout.split()
     name = os.path.splitext(os.path.basename(gif))[0]
     pattern = os.path.join(folder, f"{name}-all-%03d.png")
-    subprocess.run(["convert", gif, "-coalesce", "+repage", pattern], check=True)
+    subprocess.run(["convert", gif, "-coalesce", "+repage", "-strip", "-define", "png:exclude-chunks=date,time",
+                    pattern], check=True)
     starts, at = [], 0.0
     for delay in delays:
         starts.append(at)
@@ -128,7 +132,7 @@ def prepare(docs, work, pages):
             pending_gif = None
             continue
         else:
-            line = re.sub(r"!\[([^]]*)\]\((guide/images/[a-z0-9-]+\.png)\)", r"![\1](\2){.lcd}", line)
+            line = re.sub(r"!\[([^]]*)\]\((guide/images/[a-z0-9-]+\.png)\)", r"![\1](\2){.lcd}", paper_links(line))
             if pages:
                 line = re.sub(r"\]\(#([a-z0-9-]+)\)", lambda m: f"](#{m.group(1)})" + (
                     f"[\u00a0(p.\u00a0{pages[m.group(1)]})]{{.pageref}}" if m.group(1) in pages else ""), line)
@@ -138,6 +142,19 @@ def prepare(docs, work, pages):
         index += 1
     with open(os.path.join(work, "guide.md"), "w", encoding="utf-8") as text:
         text.write("\n".join(out))
+    card(docs, work)
+
+
+def paper_links(line):
+    """A link to a file of the repository means nothing on paper: its text stays, the link goes."""
+    return re.sub(r"(?<!!)\[([^]]*)\]\((?!#|[a-z]+:)[^)]*\)", r"\1", line)
+
+
+def card(docs, work):
+    with open(os.path.join(docs, "keycard.md"), encoding="utf-8") as text:
+        lines = [paper_links(line) for line in text.read().split("\n")]
+    with open(os.path.join(work, "keycard.md"), "w", encoding="utf-8") as text:
+        text.write("\n\n::: keycard\n" + "\n".join(lines) + "\n:::\n")
 
 
 def pages(pdf):
@@ -260,6 +277,15 @@ def check(pdf, docs):
     return 0
 
 
+def settle(pdf):
+    with open(pdf, "rb") as data:
+        content = data.read()
+    content = re.sub(rb"/(CreationDate|ModDate) \(D:\d{14}", rb"/\1 (D:20000101000000", content)
+    with open(pdf, "wb") as data:
+        data.write(content)
+    return 0
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "prepare":
         known = {}
@@ -271,6 +297,8 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "pages":
         json.dump(pages(argv[2]), sys.stdout, sort_keys=True, indent=0)
         return 0
+    if len(argv) == 3 and argv[1] == "settle":
+        return settle(argv[2])
     if len(argv) == 4 and argv[1] == "check":
         return check(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "maps":
