@@ -118,6 +118,8 @@ def prepare(docs, work, pages):
             level, title = len(heading.group(1)), heading.group(2)
             out += [f'<h{level} id="{slug(title)}">{inline(title)}</h{level}>', ""]
         elif gif:
+            if pending_gif:
+                raise SystemExit(f"printguide.py: the animation {pending_gif}.gif has no timeline table")
             pending_gif = gif.group(2)
             out.append(f'<p class="strip-note">Animation <code>{pending_gif}.gif</code>, printed as its key frames:</p>')
         elif mappart:
@@ -140,6 +142,8 @@ def prepare(docs, work, pages):
                 line = re.sub(r"\]\(#([a-z0-9-]+)\)", "](#\\1)[\u00a0(p.\u00a000)]{.pageref}", line)
             out.append(line)
         index += 1
+    if pending_gif:
+        raise SystemExit(f"printguide.py: the animation {pending_gif}.gif has no timeline table")
     with open(os.path.join(work, "guide.md"), "w", encoding="utf-8") as text:
         text.write("\n".join(out))
     card(docs, work)
@@ -264,6 +268,10 @@ def check(pdf, docs):
         version = re.search(r"<!-- version:[^>]*-->\*\*([^*]+)\*\*", text.read())
     if not version or f"version {version.group(1)}" not in whole:
         problems.append("the PDF does not name the version the guide names")
+    with open(os.path.join(docs, "..", "CMakeLists.txt"), encoding="utf-8") as lists:
+        written = re.search(r"project\([^)]*\bVERSION\s+([0-9][0-9.]*)", lists.read())
+    if version and written and version.group(1) != written.group(1):
+        problems.append(f"the guide names the version {version.group(1)}, CMakeLists.txt {written.group(1)}")
     images = subprocess.run(["pdfimages", "-list", pdf], check=True, capture_output=True, text=True).stdout
     pictures = len(re.findall(r"\n +\d+ +\d+ +image", images))
     if pictures < kinds.get("timeline", 0):
