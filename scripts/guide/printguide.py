@@ -10,6 +10,8 @@
   printguide.py settle PDF                  gives the PDF's creation and change dates one fixed
                                             value (same length, so its offsets hold), so that the
                                             same guide prints to the same bytes
+  printguide.py same PDF PDF                exit status 0 when both PDFs say the same words in the
+                                            same order (however the lines break), else 1
   printguide.py check PDF DOCS              checks that the PDF says what the guide says: every
                                             heading, exercise, caption and line of a timeline
                                             (each with its frame), the version, and a page
@@ -294,6 +296,11 @@ def settle(pdf):
     return 0
 
 
+def words(pdf):
+    text = subprocess.run(["pdftotext", "-raw", pdf, "-"], check=True, capture_output=True, text=True).stdout
+    return plain(FOOTER.sub(" ", text))
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "prepare":
         known = {}
@@ -305,6 +312,8 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "pages":
         json.dump(pages(argv[2]), sys.stdout, sort_keys=True, indent=0)
         return 0
+    if len(argv) == 4 and argv[1] == "same":
+        return 0 if words(argv[2]) == words(argv[3]) else 1
     if len(argv) == 3 and argv[1] == "settle":
         return settle(argv[2])
     if len(argv) == 4 and argv[1] == "check":
