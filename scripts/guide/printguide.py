@@ -10,6 +10,7 @@
   printguide.py settle PDF                  gives the PDF's creation and change dates one fixed
                                             value (same length, so its offsets hold), so that the
                                             same guide prints to the same bytes
+  printguide.py textsize PDF PAGE           the size of most of the page's text, in points
   printguide.py same PDF PDF                exit status 0 when both PDFs say the same words in the
                                             same order (however the lines break), else 1
   printguide.py check PDF DOCS              checks that the PDF says what the guide says: every
@@ -301,6 +302,21 @@ def words(pdf):
     return plain(FOOTER.sub(" ", text))
 
 
+# A line of DejaVu Sans, from its highest to its lowest point, is this many times its size.
+DEJAVU_LINE = 1.1638
+
+
+def textsize(pdf, page):
+    """The size in points of most words on the page, from the height of their boxes."""
+    boxes = subprocess.run(["pdftotext", "-bbox", "-f", page, "-l", page, pdf, "-"], check=True,
+                           capture_output=True, text=True).stdout
+    heights = {}
+    for low, high in re.findall(r'yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)"', boxes):
+        size = round((float(high) - float(low)) / DEJAVU_LINE, 1)
+        heights[size] = heights.get(size, 0) + 1
+    return max(heights, key=heights.get) if heights else 0.0
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "prepare":
         known = {}
@@ -311,6 +327,9 @@ def main(argv):
         return 0
     if len(argv) == 3 and argv[1] == "pages":
         json.dump(pages(argv[2]), sys.stdout, sort_keys=True, indent=0)
+        return 0
+    if len(argv) == 4 and argv[1] == "textsize":
+        print(textsize(argv[2], argv[3]))
         return 0
     if len(argv) == 4 and argv[1] == "same":
         return 0 if words(argv[2]) == words(argv[3]) else 1
