@@ -111,6 +111,11 @@ def prepare(docs, work, pages):
         lines = text.read().split("\n")
     out = []
     pending_gif = None
+    numbered = {}
+    for line in lines:
+        heading = re.match(r"^## (\d+)\. (.+)$", line)
+        if heading:
+            numbered[heading.group(1)] = slug(line[3:])
     index = 0
     while index < len(lines):
         line = lines[index]
@@ -138,6 +143,10 @@ def prepare(docs, work, pages):
             continue
         else:
             line = re.sub(r"!\[([^]]*)\]\((guide/images/[a-z0-9-]+\.png)\)", r"![\1](\2){.lcd}", paper_links(line))
+            # A section named in passing links to it too, so that paper gives its page.
+            line = re.sub(r"(?<!\[)\b([Ss]ection) (\d+)\b(?!\]\()",
+                          lambda m: f"[{m.group(1)} {m.group(2)}](#{numbered[m.group(2)]})" if m.group(2) in numbered
+                          else m.group(0), line)
             if pages:
                 line = re.sub(r"\]\(#([a-z0-9-]+)\)", lambda m: f"](#{m.group(1)})" + (
                     f"[\u00a0(p.\u00a0{pages[m.group(1)]})]{{.pageref}}" if m.group(1) in pages else ""), line)
