@@ -5,21 +5,30 @@
   guidedata.py checks DIR    writes a scenario per state, key card line and transition into
                              DIR; played by tq4-scenario they check the tables against the
                              instrument
-  guidedata.py thumbs DIR    writes a scenario per screen of the map into DIR, each leaving
+  guidedata.py thumbs DIR    writes a scenario per box of the map into DIR, each leaving
                              a snapshot DIR/<state>.png of that screen
-  guidedata.py dot DIR       the map as Graphviz source (thumbnails from DIR) on stdout
+  guidedata.py dot DIR [N]   the map as Graphviz source (thumbnails from DIR) on stdout: the
+                             whole map, or part N of maps.txt
+  guidedata.py maps          the numbers of the map's parts, one a line
   guidedata.py keycard       the key card, docs/keycard.md, on stdout
+  guidedata.py version       the version written in project() of CMakeLists.txt
 
 Exit status 2, with the file and line, when a table is malformed.
 """
 import os
+import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The tables; TQ4_GUIDE_DATA names another folder of them (the tests' faulty fixture).
 DATA = os.environ.get("TQ4_GUIDE_DATA") or os.path.join(ROOT, "docs", "guide", "data")
 KEYS = {"select", "cw", "ccw", "f1", "f2"}
+# Besides the keys, a transition may switch on or off, let passes go by and move the sliders.
+ACTIONS = {"on": "button on", "off": "button off"}
+VALUED = {"wait": "wait {}", "z": "slider z {}", "y": "slider y {}"}
 COLUMNS = ["f1", "f2", "push", "turn"]
+# The state of the window before the first ON: no screen yet, and no ON in reaching it.
+OFF_SCREEN = "none"
 
 
 class TableError(Exception):
@@ -47,21 +56,27 @@ def steps(text):
 
 def load():
     states = {}
-    for number, (ident, screen, name, before, after, holds, card) in rows("screens.txt", (6, 7)):
+    for number, (ident, screen, name, before, after, holds, card, node) in rows("screens.txt", (6, 7, 8)):
         if ident in states:
             raise TableError(f"screens.txt:{number}: the state {ident} twice")
         states[ident] = dict(id=ident, screen=screen, name=name, before=steps(before), after=steps(after),
-                             holds=steps(holds), card=card or name, line=number)
+                             holds=steps(holds), card=card or name, node=node or screen, line=number)
 
     def state(where, ident):
         if ident not in states:
             raise TableError(f"{where}: no state {ident} in screens.txt")
         return states[ident]
 
-    def keys(where, text):
+    def keys(where, text, actions=False):
         pressed = text.split()
-        if not pressed or not set(pressed) <= KEYS:
-            raise TableError(f"{where}: keys must be some of {', '.join(sorted(KEYS))}, not '{text}'")
+        for word in pressed:
+            name, _, value = word.partition(":")
+            known = word in KEYS or (actions and (word in ACTIONS or (name in VALUED and value.isdigit())))
+            if not known:
+                more = ", on, off, wait:N, z:N, y:N" if actions else ""
+                raise TableError(f"{where}: keys must be some of {', '.join(sorted(KEYS))}{more}, not '{text}'")
+        if not pressed:
+            raise TableError(f"{where}: no keys")
         return pressed
 
     card = []  # cells: dict(state, column, text, checks=[...])
@@ -81,14 +96,40 @@ def load():
     transitions = []
     for number, (ident, pressed, to, label, then) in rows("transitions.txt", (4, 5)):
         where = f"transitions.txt:{number}"
-        transitions.append(dict(source=where, start=state(where, ident), keys=keys(where, pressed),
+        transitions.append(dict(source=where, start=state(where, ident), keys=keys(where, pressed, True),
                                 to=state(where, to), label=label, then=steps(then)))
     return states, card, transitions
 
 
+def load_maps(states):
+    """The parts of the map: number, title, the boxes (nodes of screens.txt) each shows, and the
+    boxes of other parts its arrows reach."""
+    nodes = {state["node"] for state in states.values()}
+    parts = []
+    for number, (ident, title, shown, linked) in rows("maps.txt", (4,)):
+        for node in shown.split() + linked.split():
+            if node not in nodes:
+                raise TableError(f"maps.txt:{number}: no box {node} in screens.txt")
+        parts.append(dict(id=ident, title=title, nodes=shown.split(), links=linked.split()))
+    return parts
+
+
+def controls():
+    """The window's own controls on the key card: control, keyboard, what it does, and the
+    scenario steps and expectations that check it."""
+    found = []
+    for number, (control, keyboard, text, play, then) in rows("controls.txt", (5,)):
+        found.append(dict(source=f"controls.txt:{number}", control=control, keyboard=keyboard, text=text,
+                          steps=steps(play), then=steps(then)))
+    return found
+
+
 def reach(state):
     """Scenario lines that bring a fresh instrument to the state and check that it holds."""
-    lines = list(state["before"]) + ["button on"] + list(state["after"])
+    lines = list(state["before"])
+    if state["screen"] != OFF_SCREEN:
+        lines.append("button on")
+    lines += list(state["after"])
     lines.append(f"expect screen {state['screen']}")
     lines += [f"expect {holds}" for holds in state["holds"]]
     return lines
@@ -97,10 +138,31 @@ def reach(state):
 def check_scenario(check):
     lines = [f"# {check['source']}: from {check['start']['id']}, {' '.join(check['keys'])} leads to {check['to']['id']}"]
     lines += reach(check["start"])
-    lines.append("keys " + " ".join(check["keys"]))
-    lines.append(f"expect screen {check['to']['screen']}")  # the screen; the rest as "then" says
+    lines += play(check["keys"])
+    if check["to"]["screen"] != OFF_SCREEN:  # switched off, the last screen stays: "then" tells
+        lines.append(f"expect screen {check['to']['screen']}")  # the screen; the rest as "then" says
     lines += [f"expect {then}" for then in check["then"]]
     return "\n".join(lines) + "\n"
+
+
+def play(pressed):
+    """Scenario lines for the keys and actions of a table: runs of keys as one "keys" step."""
+    lines, run = [], []
+    for word in pressed + [None]:
+        if word in KEYS:
+            run.append(word)
+            continue
+        if run:
+            lines.append("keys " + " ".join(run))
+            run = []
+        if word is None:
+            break
+        if word in ACTIONS:
+            lines.append(ACTIONS[word])
+        else:
+            name, _, value = word.partition(":")
+            lines.append(VALUED[name].format(value))
+    return lines
 
 
 def write(folder, name, text):
@@ -110,101 +172,153 @@ def write(folder, name, text):
 
 
 def map_states(states, transitions):
-    """One state per screen on the map (the first of that screen in screens.txt), in table order."""
+    """One state per box of the map (the first of that box in screens.txt), in table order."""
     used = {t["start"]["id"] for t in transitions} | {t["to"]["id"] for t in transitions}
     shown = {}
     for state in states.values():
-        if state["id"] in used and state["screen"] not in shown:
-            shown[state["screen"]] = state
+        if state["id"] in used and state["node"] not in shown:
+            shown[state["node"]] = state
     return shown
 
 
-def dot(states, transitions, thumbs):
+def esc(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def dot(states, transitions, thumbs, part=None, parts=()):
+    """The map, or one part of it: the part's boxes with their thumbnails, every arrow that starts
+    or ends in them, and the boxes of other parts it leads to, dashed and named by their part."""
     shown = map_states(states, transitions)
+    inside = set(part["nodes"]) if part else set(shown)
+    reached = inside | set(part["links"]) if part else inside
+    where = {}
+    for other in parts:
+        for node in other["nodes"]:
+            where.setdefault(node, other["id"])
     out = ["// The map of the screens, made by scripts/guide/guidedata.py from docs/guide/data.",
            "digraph screens {",
-           '  graph [rankdir=TB, nodesep=0.35, ranksep=0.55, fontname="DejaVu Sans", bgcolor=white, pad=0.2];',
-           '  node [shape=plain, fontname="DejaVu Sans", fontsize=10];',
-           '  edge [fontname="DejaVu Sans", fontsize=9, color="#444444", arrowsize=0.7];']
-    for screen, state in shown.items():
-        name = state["name"].replace("&", "&amp;").replace("<", "&lt;")
-        image = os.path.join(thumbs, state["id"] + ".png")
-        out.append(f'  {screen} [label=<<TABLE BORDER="1" CELLBORDER="0" CELLSPACING="2" CELLPADDING="1" '
-                   f'COLOR="#888888"><TR><TD><IMG SRC="{image}"/></TD></TR><TR><TD>{name}</TD></TR></TABLE>>];')
+           '  graph [rankdir=TB, nodesep=0.25, ranksep=0.45, fontname="DejaVu Sans", bgcolor=white, pad=0.15];',
+           '  node [shape=plain, fontname="DejaVu Sans", fontsize=17];',
+           '  edge [fontname="DejaVu Sans", fontsize=17, color="#444444", arrowsize=0.8];']
     edges = {}
     for t in transitions:
-        key = (t["start"]["screen"], t["to"]["screen"])
-        edges.setdefault(key, []).append(t["label"])
+        key = (t["start"]["node"], t["to"]["node"])
+        if (key[0] in inside or key[1] in inside) and key[0] in reached and key[1] in reached:
+            edges.setdefault(key, []).append(t["label"])
+    drawn = [node for node in shown if node in inside or any(node in key for key in edges)]
+    for node in drawn:
+        state = shown[node]
+        name = esc(state["name"])
+        if node not in inside:
+            label = f"{name}<BR/>(map {where[node]})" if node in where and part else name
+            out.append(f'  "{node}" [shape=box, style="dashed,rounded", color="#888888", label=<{label}>];')
+        elif state["screen"] == OFF_SCREEN:
+            out.append(f'  "{node}" [shape=box, style=rounded, color="#888888", margin="0.15,0.1", label=<{name}>];')
+        else:
+            image = os.path.join(thumbs, state["id"] + ".png")
+            out.append(f'  "{node}" [label=<<TABLE BORDER="1" CELLBORDER="0" CELLSPACING="2" CELLPADDING="1" '
+                       f'COLOR="#888888"><TR><TD><IMG SRC="{image}"/></TD></TR><TR><TD>{name}</TD></TR></TABLE>>];')
     for (start, to), labels in edges.items():
         label = "\\n".join(labels).replace('"', '\\"')
-        out.append(f'  {start} -> {to} [label="{label}"];')
+        out.append(f'  "{start}" -> "{to}" [label="{label}"];')
     out.append("}")
     return "\n".join(out) + "\n"
 
 
-def keycard(states, card):
+def version():
+    """The version written in project() of the top-level CMakeLists.txt, the one place it is written."""
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as lists:
+        found = re.search(r"project\([^)]*\bVERSION\s+([0-9][0-9.]*)", lists.read())
+    if not found:
+        raise TableError("CMakeLists.txt: no VERSION in project()")
+    return found.group(1)
+
+
+def cell(text):
+    """A cell of the card: "!" marks a part that resets or recalibrates."""
+    parts = []
+    for part in text.split("; "):
+        parts.append(f"⚠ **{part[1:].strip()}**" if part.startswith("!") else part)
+    return "; ".join(parts).replace("|", "\\|")
+
+
+def keycard(states, card, window):
     rows_ = {}
-    for cell in card:
-        rows_.setdefault(cell["state"]["id"], {}).setdefault(cell["column"], []).append(cell["text"])
+    for item in card:
+        rows_.setdefault(item["state"]["id"], {}).setdefault(item["column"], []).append(item["text"])
 
-    def show(text):
-        parts = []
-        for part in text.split("; "):
-            parts.append(f"⚠ **{part[1:].strip()}**" if part.startswith("!") else part)
-        text = "; ".join(parts)
-        if text.startswith("! "):
-            text = f"⚠ **{text[2:]}**"
-        return text.replace("|", "\\|")
-
-    out = ["# TQ-4 key card", "",
-           "What each key does on every screen of the TQ-4. ⚠ marks the actions that reset values or change",
-           "the calibration. Every cell is played by the tests against the instrument, from the table",
-           "[`docs/guide/data/keycard.txt`](guide/data/keycard.txt); the [user's guide](guide.md) explains",
-           "the screens, and the [map of the screens](screen-map.png) shows how they connect. To print:",
-           "[`keycard.pdf`](keycard.pdf), one A4 page.", "",
-           "| Screen | **F1 ▲** (key F1) | **F2 ▼** (key F2) | knob pushed (Return) | knob turned (Ctrl+Right, Ctrl+Left, wheel) |",
-           "|---|---|---|---|---|"]
+    out = [f"# TQ-4 key card · simulator {version()}", "",
+           "⚠ marks what resets values or changes the calibration. Every line is played by the tests against",
+           "the instrument, from [`docs/guide/data`](guide/data/); the [user's guide](guide.md) explains the",
+           "screens. To print: [`keycard.pdf`](keycard.pdf), one landscape A4 page.", "",
+           "![The window: 1 LED, 2 LCD, 3 F1, 4 knob, 5 F2, 6 Clockwise (left) and AntiClockwise (right), "
+           "7 ON, 8 OFF, 9 and 10 the Y and Z sliders, 11 Calibrate, 12 KeyFast, 13 the orientation buttons]"
+           "(images/window-labelled.png)", "",
+           "| At the window (number in the picture) | Keyboard, mouse | What it does |",
+           "|---|---|---|"]
+    for control in window:
+        out.append(f"| {cell(control['control'])} | {cell(control['keyboard'])} | {cell(control['text'])} |")
+    out += ["",
+            "| Screen | **F1 ▲** | **F2 ▼** | knob pushed | knob turned |",
+            "|---|---|---|---|---|"]
     for ident, columns in rows_.items():
-        cells = [show("; ".join(columns.get(column, ["—"]))) for column in COLUMNS]
+        cells = [cell("; ".join(columns.get(column, ["—"]))) for column in COLUMNS]
         out.append(f"| {states[ident]['card']} | " + " | ".join(cells) + " |")
     out += ["",
+            "- ⚠ **Clockwise goes down a list but raises a value**, as F2 ▼ goes down and F1 ▲ raises.",
             "- One key a pass: a key pressed before the last one was handled is lost. Press, look, press again.",
-            "- Lists stop at both ends. Values wrap round (GF SPAN 2 g to 12 g, the cycle limits, code digits),",
-            "  except the contrast, which stops at 0 and 57.",
-            "- \"KeyFast\" ticked: the cycle limits step by 1.0 g instead of 0.1 g; nothing else changes.",
-            "- The code lock: 0000 means no code. The master code 9718 is accepted as the current code when",
-            "  changing the code, never to reset the max values.",
-            "- Switched on again, the instrument starts on the main display with its settings and calibration",
-            "  back to their defaults; the counters, the temporary max and min and the code are kept.", ""]
+            "- Lists stop at both ends; values wrap round, except the contrast (0 to 57).",
+            "- Code 0000: no code. The master code 9718 works only as the current code when changing it.", ""]
     return "\n".join(out)
 
 
 def main(argv):
-    if len(argv) < 2 or argv[1] not in ("checks", "thumbs", "dot", "keycard") or \
-            (argv[1] != "keycard" and len(argv) != 3):
+    commands = {"checks": 3, "thumbs": 3, "dot": (3, 4), "maps": 2, "keycard": 2, "version": 2}
+    wanted = commands.get(argv[1]) if len(argv) > 1 else None
+    if wanted is None or len(argv) not in (wanted if isinstance(wanted, tuple) else (wanted,)):
         sys.stderr.write(__doc__)
         return 2
+    command = argv[1]
     try:
+        if command == "version":
+            print(version())
+            return 0
         states, card, transitions = load()
+        parts = load_maps(states)
+        window = controls()
+        if command == "checks":
+            for state in states.values():
+                write(argv[2], f"state-{state['id']}.scn",
+                      f"# screens.txt:{state['line']}\n" + "\n".join(reach(state)) + "\n")
+            checks = [check for item in card for check in item["checks"]] + transitions
+            for check in checks:
+                table, line = check["source"].split(".txt:")
+                write(argv[2], f"{table}-{int(line):03d}.scn", check_scenario(check))
+            for control in window:
+                lines = [f"# {control['source']}: {control['control']}"] + control["steps"]
+                lines += [f"expect {then}" for then in control["then"]]
+                table, line = control["source"].split(".txt:")
+                write(argv[2], f"{table}-{int(line):03d}.scn", "\n".join(lines) + "\n")
+        elif command == "thumbs":
+            for state in map_states(states, transitions).values():
+                if state["screen"] == OFF_SCREEN:
+                    continue
+                lines = reach(state) + ["wait 1", f"snapshot {state['id']}.png"]
+                write(argv[2], f"thumb-{state['id']}.scn", "\n".join(lines) + "\n")
+        elif command == "dot":
+            part = None
+            if len(argv) == 4:
+                part = next((p for p in parts if p["id"] == argv[3]), None)
+                if part is None:
+                    raise TableError(f"maps.txt: no part {argv[3]}")
+            sys.stdout.write(dot(states, transitions, argv[2], part, parts))
+        elif command == "maps":
+            print("\n".join(p["id"] for p in parts))
+        else:
+            sys.stdout.write(keycard(states, card, window))
     except TableError as error:
         sys.stderr.write(f"guidedata.py: {error}\n")
         return 2
-    command = argv[1]
-    if command == "checks":
-        for state in states.values():
-            write(argv[2], f"state-{state['id']}.scn", f"# screens.txt:{state['line']}\n" + "\n".join(reach(state)) + "\n")
-        checks = [check for cell in card for check in cell["checks"]] + transitions
-        for check in checks:
-            table, line = check["source"].split(".txt:")
-            write(argv[2], f"{table}-{int(line):03d}.scn", check_scenario(check))
-    elif command == "thumbs":
-        for state in map_states(states, transitions).values():
-            lines = reach(state) + ["wait 1", f"snapshot {state['id']}.png"]
-            write(argv[2], f"thumb-{state['id']}.scn", "\n".join(lines) + "\n")
-    elif command == "dot":
-        sys.stdout.write(dot(states, transitions, argv[2]))
-    else:
-        sys.stdout.write(keycard(states, card))
     return 0
 
 

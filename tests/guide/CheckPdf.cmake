@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: MIT
-# Prints the guide and the key card again (scripts/guide/make-pdf: pandoc, then headless
-# Chromium) and checks the result: a PDF with the guide's sections, its pictures and the key
-# card, and the key card alone on exactly one A4 page.
+# The committed docs/tq4-guide.pdf says what docs/guide.md says (every heading, exercise, caption
+# and line of a strip's timeline, the version, a number on every page), so a PDF left stale by a
+# change to the guide fails. Then the guide and the key card are printed again
+# (scripts/guide/make-pdf: pandoc, then headless Chromium) and the print checked the same way:
+# the parts of the map and the key card on landscape pages, the key card last, and alone on
+# exactly one landscape A4 page.
 # Usage: cmake -DSOURCE=<repository> -DWORK=<scratch folder> -P CheckPdf.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var SOURCE WORK)
@@ -11,6 +14,13 @@ foreach(var SOURCE WORK)
 endforeach()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+set(printguide ${SOURCE}/scripts/guide/printguide.py)
+execute_process(COMMAND ${printguide} check ${SOURCE}/docs/tq4-guide.pdf ${SOURCE}/docs
+                RESULT_VARIABLE stale OUTPUT_VARIABLE said)
+if(NOT stale EQUAL 0)
+  message(FATAL_ERROR "docs/tq4-guide.pdf is stale: it does not say what docs/guide.md says; run make guide\n${said}")
+endif()
+message("${said}")
 execute_process(COMMAND ${SOURCE}/scripts/guide/make-pdf ${WORK}/guide.pdf ${WORK}/keycard.pdf
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
@@ -32,23 +42,41 @@ pdf_info(${WORK}/keycard.pdf "Page size" card_size)
 if(NOT card_pages EQUAL 1)
   string(APPEND problems "  the key card takes ${card_pages} pages, not one\n")
 endif()
-if(NOT card_size MATCHES "\\(A4\\)")
-  string(APPEND problems "  the key card's page is ${card_size}, not A4\n")
+if(NOT card_size MATCHES "^841.9[0-9]* x 594.9[0-9]* pts \\(A4\\)")
+  string(APPEND problems "  the key card's page is ${card_size}, not A4 landscape\n")
+endif()
+execute_process(COMMAND ${printguide} same ${WORK}/keycard.pdf ${SOURCE}/docs/keycard.pdf RESULT_VARIABLE card_stale)
+if(NOT card_stale EQUAL 0)
+  string(APPEND problems "  docs/keycard.pdf does not say what docs/keycard.md says now: run make guide\n")
+endif()
+execute_process(COMMAND ${printguide} textsize ${WORK}/keycard.pdf 1 OUTPUT_VARIABLE card_text OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(card_text LESS 9.95)
+  string(APPEND problems "  the key card's text prints at ${card_text} pt, not 10 pt or more\n")
 endif()
 pdf_info(${WORK}/guide.pdf Pages guide_pages)
 if(guide_pages LESS 10)
   string(APPEND problems "  the guide takes only ${guide_pages} pages\n")
 endif()
+pdf_info(${SOURCE}/docs/tq4-guide.pdf Pages committed_pages)
+if(NOT committed_pages EQUAL guide_pages)
+  string(APPEND problems "  the guide prints on ${guide_pages} pages now, docs/tq4-guide.pdf has ${committed_pages}: run make guide\n")
+endif()
 
-# The words: every section of the guide, and the key card on the last page.
-execute_process(COMMAND pdftotext -layout ${WORK}/guide.pdf - OUTPUT_VARIABLE text)
-foreach(heading "TQ-4 user" "1. Starting the simulator, and the window" "3. The main display and the sliders"
-        "9. The service mode" "10. Troubleshooting" "11. Glossary" "12. Answers to the exercises")
-  string(FIND "${text}" "${heading}" at)
-  if(at EQUAL -1)
-    string(APPEND problems "  the guide's PDF lacks \"${heading}\"\n")
-  endif()
-endforeach()
+# The words of the new print, and its landscape pages: one for each part of the map, and the
+# key card last.
+execute_process(COMMAND ${printguide} check ${WORK}/guide.pdf ${SOURCE}/docs RESULT_VARIABLE unsaid OUTPUT_VARIABLE said)
+if(NOT unsaid EQUAL 0)
+  string(APPEND problems "${said}")
+endif()
+execute_process(COMMAND pdfinfo -f 1 -l ${guide_pages} ${WORK}/guide.pdf OUTPUT_VARIABLE sizes)
+string(REGEX MATCHALL "Page +[0-9]+ size: +841[.0-9]* x 594" landscape "${sizes}")
+list(LENGTH landscape landscape_count)
+file(GLOB map_parts ${SOURCE}/docs/guide/map/map-*.png)
+list(LENGTH map_parts map_count)
+math(EXPR wanted "${map_count} + 1")
+if(NOT landscape_count EQUAL wanted)
+  string(APPEND problems "  ${landscape_count} landscape pages, not ${wanted} (${map_count} parts of the map and the key card)\n")
+endif()
 execute_process(COMMAND pdftotext -f ${guide_pages} -l ${guide_pages} ${WORK}/guide.pdf - OUTPUT_VARIABLE last)
 if(NOT last MATCHES "TQ-4 key card" OR NOT last MATCHES "MAIN DISPLAY")
   string(APPEND problems "  the key card is not the guide's last page\n")
@@ -67,4 +95,5 @@ endif()
 if(problems)
   message(FATAL_ERROR "the printed guide is not right:\n${problems}")
 endif()
-message("the guide prints on ${guide_pages} A4 pages with ${printed_count} pictures; the key card on one")
+message("the guide prints on ${guide_pages} numbered A4 pages (${landscape_count} landscape) with ${printed_count} pictures; "
+        "the key card on one, its text at ${card_text} pt")
