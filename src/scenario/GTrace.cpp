@@ -220,10 +220,12 @@ std::string GTrace::Svg(int width, int height) const {
              std::to_string(c.FirstPass) + "</title></path>\n";
     }
   }
-  // The passes at either end.
+  // The passes at either end (the first only where it leaves room for the last).
   if (size_ > 0) {
-    svg += "<text x=\"" + Num(x(0)) + "\" y=\"" + Num(height - 5.0) + "\" fill=\"#333\">pass " +
-           std::to_string(At(0).FirstPass) + "</text>";
+    if (x(0) < right - 160) {
+      svg += "<text x=\"" + Num(x(0)) + "\" y=\"" + Num(height - 5.0) + "\" fill=\"#333\">pass " +
+             std::to_string(At(0).FirstPass) + "</text>";
+    }
     svg += "<text x=\"" + Num(right) + "\" y=\"" + Num(height - 5.0) + "\" text-anchor=\"end\" fill=\"#333\">pass " +
            std::to_string(At(size_ - 1).LastPass) + "</text>\n";
   }

@@ -171,7 +171,12 @@ class Plays {
     std::ostringstream problems;
     ReportProblems(problems, play.Steps.Name, errors);
     std::string message = problems.str();
-    if (!play.Typed) message += play.Steps.Name + ": rejected, nothing was played\n";
+    if (play.Typed) {
+      // The hook answers in lines without a last newline, as it answers the rest.
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+    } else {
+      message += play.Steps.Name + ": rejected, nothing was played\n";
+    }
     PageAnswer(play.Request, REJECTED, message);
     return false;
   }

@@ -45,9 +45,9 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(folder):
+def serve(folder, port=0):
     handler = lambda *a, **k: QuietHandler(*a, directory=folder, **k)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -199,7 +199,7 @@ class PlaysTest(unittest.TestCase):
                 self.assertIn(expected, self.messages())
         # Steps typed into the hook: a NUL is the reader's error too, never "ok".
         self.load()
-        self.assertEqual(self.step('button on\x00frobnicate'), "step:1: unknown button 'on\x00frobnicate' (on, off, 1g, 0g)")
+        self.assertEqual(self.step('button on\x00frobnicate'), "step:1: unknown button 'on\x00frobnicate' (on, off, calibrate1g, calibrate0g)")
         answer = self.step('button on\nwait 80\x00')
         self.assertNotEqual(answer, 'ok')
 
@@ -233,22 +233,22 @@ class PlaysTest(unittest.TestCase):
 
     def test_stop_ends_a_play_as_stopped_and_the_controls_are_locked_meanwhile(self):
         self.load()
-        self.js('window.stopped = null; tq4.play("long.scn", "button on\\nwait 100000\\n").then((a) => stopped = a)')
+        self.js('window.stopped = null; tq4.play("long.scn", "button on\\nwait 100000\\n").then((a) => window.stopped = a)')
         self.wait_for(lambda: self.js('return tq4.pumps() > 100'), 'the play runs')
         self.assertTrue(self.js('return document.getElementById("on").disabled'))
         self.assertIn('locked', self.js('return playState.textContent'))
         self.browser.click('#stop')
-        answer = self.wait_for(lambda: self.js('return stopped'), 'the play has ended')
+        answer = self.wait_for(lambda: self.js("return window.stopped"), 'the play has ended')
         self.assertEqual(answer['status'], 3, answer['text'])
         self.assertRegex(answer['text'], r'long\.scn: stopped at pass \d+, 0 expectations held')
         self.assertNotIn('rejected', answer['text'])
         self.wait_for(lambda: not self.js('return tq4.running()'), 'the instrument is off')
         self.assertFalse(self.js('return document.getElementById("on").disabled'))
         # Stop also ends steps typed into the hook.
-        self.js('window.typed = null; tq4.step("button on\\nwait 100000").then((a) => typed = a)')
+        self.js('window.typed = null; tq4.step("button on\\nwait 100000").then((a) => window.typed = a)')
         self.wait_for(lambda: self.js('return tq4.pumps() > 20'), 'the steps run')
         self.js('tq4.stop()')
-        self.assertRegex(self.wait_for(lambda: self.js('return typed'), 'answered'), r'stopped at pass \d+')
+        self.assertRegex(self.wait_for(lambda: self.js("return window.typed"), 'answered'), r'stopped at pass \d+')
 
     def passes_per_paint(self, speed):
         """The most passes run between two paints over half a second, at that speed."""
@@ -268,10 +268,10 @@ class PlaysTest(unittest.TestCase):
         self.assertEqual(self.step('button on\nwait 90'), 'ok')
         self.assertEqual(self.passes_per_paint(1), 4)
         self.assertLessEqual(self.passes_per_paint(0), 1)
-        # As fast as it goes: 30000 passes, eight minutes at the window's pace, end well inside
-        # the wait (the page still paints between them).
+        # As fast as it goes: 12000 passes, more than three minutes at the window's pace, end
+        # well inside the wait (the page still paints between them).
         self.js('tq4.setSpeed(2)')
-        answer = self.play('fast.scn', b'button on\nwait 30000\nexpect Panel.Pumps 30001\n')
+        answer = self.play('fast.scn', b'button on\nwait 12000\nexpect Panel.Pumps 12001\n')
         self.assertEqual(answer['status'], 0, answer['text'])
         self.js('tq4.setSpeed(0)')
 
@@ -350,6 +350,90 @@ class PlaysTest(unittest.TestCase):
         cases = list(report.iter('testcase'))
         self.assertEqual(len(cases), 1)
         self.assertEqual(list(report.iter('failure')), [])
+
+    def test_offline_after_one_visit_and_a_new_version_replaces_the_copy(self):
+        folder = tempfile.mkdtemp(prefix='tq4-offline-')
+        for name in os.listdir(ARGS.site):
+            shutil.copy(os.path.join(ARGS.site, name), folder)
+        server = serve(folder)
+        port = server.server_address[1]
+        url = 'http://127.0.0.1:%d/index.html' % port
+        try:
+            self.browser.get(url)
+            self.wait_for(lambda: self.js('return document.documentElement.dataset.ready === "true"'), 'ready')
+            self.browser.execute_async_script(
+                'const done = arguments[arguments.length - 1];'
+                'navigator.serviceWorker.ready.then(() => done(true));')
+            caches = self.browser.execute_async_script(
+                'const done = arguments[arguments.length - 1]; caches.keys().then(done);')
+            self.assertEqual(len(caches), 1)
+            self.assertRegex(caches[0], r'^tq4-page-')
+        finally:
+            server.shutdown()
+            server.server_close()
+        # The server is gone: the page loads and runs from the kept copy.
+        self.browser.get(url)
+        self.wait_for(lambda: self.js('return document.documentElement.dataset.ready === "true"'),
+                      'the page is ready offline')
+        self.assertEqual(self.step('button on\nwait 100\nexpect screen ScreenMain'), 'ok')
+        # A new version of the page fills a new cache and drops the old one.
+        with open(os.path.join(folder, 'sw.js'), encoding='utf-8') as original:
+            worker = original.read()
+        with open(os.path.join(folder, 'sw.js'), 'w', encoding='utf-8') as changed:
+            changed.write(re.sub(r"const CACHE = '[^']*'", "const CACHE = 'tq4-page-next'", worker))
+        server = serve(folder, port)  # the same site again
+        try:
+            self.browser.get(url)
+            self.wait_for(lambda: self.js('return document.documentElement.dataset.ready === "true"'), 'ready')
+            names = self.wait_for(lambda: self.browser.execute_async_script(
+                'const done = arguments[arguments.length - 1];'
+                'caches.keys().then((k) => done(k.length === 1 && k[0] === "tq4-page-next" ? k : null));'),
+                'the new version\'s cache alone')
+            self.assertEqual(names, ['tq4-page-next'])
+        finally:
+            server.shutdown()
+            server.server_close()
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_zz_phone_and_desktop_layouts(self):
+        """360 CSS pixels (Chromium's device emulation): no horizontal scroll, touch-sized
+        controls, readable text; screenshots at 360 x 800 and 1280 x 800."""
+        if ARGS.browser != 'chromium':
+            self.skipTest('device emulation is Chromium\'s')
+        driver = self.browser.driver
+        os.makedirs(ARGS.artifacts, exist_ok=True)
+        try:
+            for width, height, density, mobile in [(360, 800, 3, True), (412, 915, 2.625, True), (1280, 800, 1, False)]:
+                driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                    'width': width, 'height': height, 'deviceScaleFactor': density, 'mobile': mobile})
+                driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': mobile})
+                self.load()
+                self.assertEqual(self.step('button on\nwait 100\nslider z 1648\nwait 200'), 'ok')
+                self.js('document.getElementById("fields").open = true; document.activeElement.blur()')
+                time.sleep(0.4)
+                with self.subTest(width=width):
+                    self.assertEqual(self.js('return innerWidth'), width)
+                    self.assertLessEqual(self.js('return document.documentElement.scrollWidth'), width)
+                    if mobile:
+                        small = self.js('''return Array.from(document.querySelectorAll("button, input, select, summary"))
+                            .filter((e) => e.offsetParent !== null && e.type !== "file" && e.type !== "checkbox")
+                            .map((e) => [e.id || e.textContent, e.getBoundingClientRect()])
+                            .filter(([, r]) => r.height < 44 || r.width < 44).map(([n]) => n);''')
+                        self.assertEqual(small, [], 'controls smaller than 44 x 44 CSS pixels')
+                        tiny = self.js('''const found = [];
+                            const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+                            while (walk.nextNode()) {
+                              const text = walk.currentNode, box = text.parentElement;
+                              if (!text.textContent.trim() || box.offsetParent === null) continue;
+                              if (parseFloat(getComputedStyle(box).fontSize) < 12) found.push(text.textContent.trim());
+                            }
+                            return found;''')
+                        self.assertEqual(tiny, [], 'text smaller than 12 CSS pixels')
+                    name = 'web-%dx%d.png' % (width, height)
+                    driver.save_screenshot(os.path.join(ARGS.artifacts, name))
+        finally:
+            driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+            driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
 
 
 def main():

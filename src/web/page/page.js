@@ -57,6 +57,7 @@
       emit('frame', passes);
     },
     passed(pass) {
+      if (passes === 0 && status.textContent === 'Press ON to start the instrument.') status.textContent = '';
       passes = pass;
       emit('pass', pass);
       queueUi();
