@@ -154,14 +154,16 @@ std::string GTrace::Svg(int width, int height) const {
          "\" font-family=\"sans-serif\" font-size=\"12\" data-counted-pos=\"" + std::to_string(CountedPos()) +
          "\" data-counted-neg=\"" + std::to_string(CountedNeg()) + "\">\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  std::string title = "G over ";
+  // A narrow picture (a phone) gets the short title.
+  const bool narrow = width < 560;
+  std::string title = narrow ? "passes " : "G over passes ";
   if (size_ == 0) {
-    title += "no pass yet";
+    title = "G: no pass yet";
   } else {
-    title += "passes " + std::to_string(At(0).FirstPass) + " to " + std::to_string(At(size_ - 1).LastPass);
+    title += std::to_string(At(0).FirstPass) + " to " + std::to_string(At(size_ - 1).LastPass);
   }
-  title += "; excursions counted: " + std::to_string(CountedPos()) + " above, " + std::to_string(CountedNeg()) +
-           " below";
+  title += (narrow ? "; counted " : "; excursions counted: ") + std::to_string(CountedPos()) + " above, " +
+           std::to_string(CountedNeg()) + " below";
   svg += "<text x=\"" + Num(left) + "\" y=\"15\" fill=\"#000\">" + Escaped(title) + "</text>\n";
 
   // Grid lines at round values of g, a handful over the range.
@@ -179,17 +181,21 @@ std::string GTrace::Svg(int width, int height) const {
   }
 
   // The cycle limits (red, dashed) and the temporary maximum and minimum (blue, dotted).
-  const auto level = [&](int32_t v, const char* colour, const char* dash, const char* cls, const std::string& label) {
+  // Limits are labelled at the right, the temporary extremes at the left; the lower of each
+  // pair under its line, so that equal values keep both labels readable.
+  const auto level = [&](int32_t v, const char* colour, const char* dash, const char* cls, const std::string& label,
+                         bool under) {
+    const bool atRight = std::string(cls) == "limit";
     svg += "<line class=\"" + std::string(cls) + "\" x1=\"" + Num(left) + "\" x2=\"" + Num(right) + "\" y1=\"" +
            Num(y(v)) + "\" y2=\"" + Num(y(v)) + "\" stroke=\"" + colour + "\" stroke-dasharray=\"" + dash + "\"/>";
-    svg += "<text x=\"" + Num(right - 2) + "\" y=\"" + Num(y(v) - 3) + "\" text-anchor=\"end\" fill=\"" + colour +
-           "\">" + Escaped(label) + "</text>\n";
+    svg += "<text x=\"" + Num(atRight ? right - 2 : left + 4) + "\" y=\"" + Num(under ? y(v) + 13 : y(v) - 3) + "\" text-anchor=\"" +
+           (atRight ? "end" : "start") + "\" fill=\"" + colour + "\">" + Escaped(label) + "</text>\n";
   };
-  level(limitPos, "#c00000", "6 3", "limit", "cycle limit " + TenthsOfG(limitPos));
-  level(limitNeg, "#c00000", "6 3", "limit", "cycle limit " + TenthsOfG(limitNeg));
+  level(limitPos, "#c00000", "6 3", "limit", "cycle limit " + TenthsOfG(limitPos), false);
+  level(limitNeg, "#c00000", "6 3", "limit", "cycle limit " + TenthsOfG(limitNeg), true);
   if (size_ > 0) {
-    level(tempMax_, "#0050c0", "2 3", "temp", "temp max " + TenthsOfG(tempMax_));
-    level(tempMin_, "#0050c0", "2 3", "temp", "temp min " + TenthsOfG(tempMin_));
+    level(tempMax_, "#0050c0", "2 3", "temp", "temp max " + TenthsOfG(tempMax_), false);
+    level(tempMin_, "#0050c0", "2 3", "temp", "temp min " + TenthsOfG(tempMin_), true);
   }
 
   // The reading: each column from its highest to its lowest, joined in pass order.

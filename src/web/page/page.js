@@ -791,8 +791,12 @@
   for (const control of instrumentControls) control.disabled = true;
 
   // After one visit over HTTP the page works offline: a service worker keeps its few files.
+  // Registered once the page has loaded, so that filling its cache never delays the first click.
   if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy:', error));
+    const register = () => navigator.serviceWorker.register('sw.js')
+      .catch((error) => console.warn('no offline copy:', error));
+    if (document.readyState === 'complete') register();
+    else window.addEventListener('load', register, { once: true });
   }
 
   window.Module = {
