@@ -93,7 +93,7 @@ class Plays {
   void Handle(WebEvent kind, int32_t request) {
     Tidy();
     if (!plays_.empty() && !plays_.back()->Finished) {
-      PageAnswer(request, REJECTED, "a scenario is playing: wait for its end (or press OFF to end it)");
+      PageAnswer(request, REJECTED, "a scenario is playing: wait for its end (or press Stop to end it)");
       return;
     }
     auto play = std::make_unique<WebPlay>();
@@ -106,7 +106,7 @@ class Plays {
       // A scenario file starts from the program-start state, as in the runner, so both end
       // at the same frame; the page's JavaScript has switched the instrument off first.
       if (PowerOnNesting() > 0) {
-        PageAnswer(request, REJECTED, "the instrument is still on: press OFF, then play the scenario");
+        PageAnswer(request, REJECTED, "the instrument is still on: press Stop, then play the scenario");
         return;
       }
       panel_.ResetToStart();

@@ -307,10 +307,11 @@ class PlaysTest(unittest.TestCase):
                    tq4.on("frame", () => ++heard.frame);
                    tq4.on("pass", (pass) => { heard.pass = pass; });''')
         self.assertEqual(self.step('button on\nwait 100\nkey select\nwait 2'), 'ok')
-        heard = self.js('return heard')
+        # Read in one script: the instrument runs on, and no pass comes between the two.
+        heard, pumps = self.js('return [heard, tq4.pumps()]')
         self.assertEqual(heard['screen'][-2:], ['ScreenMain', 'ScreenMainMenu'])
         self.assertGreater(heard['frame'], 0)
-        self.assertEqual(heard['pass'], self.js('return tq4.pumps()'))
+        self.assertEqual(heard['pass'], pumps)
         self.assertIn("'screen', 'frame' or 'pass'", self.js('try { tq4.on("nope", () => 0); } catch (e) { return String(e); }'))
 
     def test_snapshots_recordings_and_the_report_are_offered_as_files(self):
@@ -395,11 +396,34 @@ class PlaysTest(unittest.TestCase):
             server.server_close()
             shutil.rmtree(folder, ignore_errors=True)
 
+    def test_opened_from_a_file_it_runs_or_says_why(self):
+        """Firefox runs the page from a file:// path; Chromium does not load its module, and the
+        page says so where it is seen, with its controls disabled."""
+        self.browser.get('file://' + os.path.join(self.site, 'index.html'))
+        if ARGS.browser == 'firefox':
+            self.wait_for(lambda: self.js('return document.documentElement.dataset.ready === "true"'), 'ready')
+            self.assertEqual(self.step('button on\nwait 90\nexpect screen ScreenMain'), 'ok')
+        else:
+            time.sleep(2)
+            self.assertIsNone(self.js('return document.documentElement.dataset.ready || null'))
+            self.assertIn('open it through a web server', self.messages())
+            self.assertTrue(self.js('return document.getElementById("on").disabled'))
+            self.browser.console_errors()  # the refused module's errors, expected here
+
     def test_zz_phone_and_desktop_layouts(self):
         """360 CSS pixels (Chromium's device emulation): no horizontal scroll, touch-sized
         controls, readable text; screenshots at 360 x 800 and 1280 x 800."""
+        os.makedirs(ARGS.artifacts, exist_ok=True)
         if ARGS.browser != 'chromium':
-            self.skipTest('device emulation is Chromium\'s')
+            # Firefox: the desktop picture only (device emulation is Chromium's).
+            self.browser.command('WebDriver:SetWindowRect', {'width': 1280, 'height': 800})
+            self.load()
+            self.assertEqual(self.step('button on\nwait 100\nslider z 1648\nwait 200'), 'ok')
+            self.js('document.getElementById("fields").open = true; document.activeElement.blur()')
+            time.sleep(0.4)
+            self.assertLessEqual(self.js('return document.documentElement.scrollWidth'), self.js('return innerWidth'))
+            self.browser.screenshot(os.path.join(ARGS.artifacts, 'web-firefox-1280x800.png'))
+            return
         driver = self.browser.driver
         os.makedirs(ARGS.artifacts, exist_ok=True)
         try:
