@@ -192,7 +192,7 @@ std::string GTrace::Svg(int width, int height) const {
            (atRight ? "end" : "start") + "\" fill=\"" + colour + "\">" + Escaped(label) + "</text>\n";
   };
   level(limitPos, "#c00000", "6 3", "limit", "cycle limit " + TenthsOfG(limitPos), false);
-  level(limitNeg, "#c00000", "6 3", "limit", "cycle limit " + TenthsOfG(limitNeg), true);
+  level(limitNeg, "#c00000", "6 3", "limit", "cycle limit " + TenthsOfG(limitNeg), false);
   if (size_ > 0) {
     level(tempMax_, "#0050c0", "2 3", "temp", "temp max " + TenthsOfG(tempMax_), false);
     level(tempMin_, "#0050c0", "2 3", "temp", "temp min " + TenthsOfG(tempMin_), true);

@@ -418,8 +418,9 @@ class PlaysTest(unittest.TestCase):
             # Firefox: the desktop picture only (device emulation is Chromium's).
             self.browser.command('WebDriver:SetWindowRect', {'width': 1280, 'height': 800})
             self.load()
-            self.assertEqual(self.step('button on\nwait 100\nslider z 1648\nwait 200'), 'ok')
-            self.js('document.getElementById("fields").open = true; document.activeElement.blur()')
+            self.js('tq4.setSpeed(1)')
+            self.assertEqual(self.play_site_file('scenarios/profile_pulls.scn')['status'], 0)
+            self.js('tq4.setSpeed(0); document.getElementById("fields").open = true; document.activeElement.blur()')
             time.sleep(0.4)
             self.assertLessEqual(self.js('return document.documentElement.scrollWidth'), self.js('return innerWidth'))
             self.browser.screenshot(os.path.join(ARGS.artifacts, 'web-firefox-1280x800.png'))
@@ -432,8 +433,11 @@ class PlaysTest(unittest.TestCase):
                     'width': width, 'height': height, 'deviceScaleFactor': density, 'mobile': mobile})
                 driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': mobile})
                 self.load()
-                self.assertEqual(self.step('button on\nwait 100\nslider z 1648\nwait 200'), 'ok')
-                self.js('document.getElementById("fields").open = true; document.activeElement.blur()')
+                # A played profile: the trace of the whole play with its marks, the fields open.
+                self.js('tq4.setSpeed(1)')
+                self.assertEqual(self.play_site_file('scenarios/profile_pulls.scn')['status'], 0)
+                self.js('tq4.setSpeed(0); document.getElementById("fields").open = true;'
+                        'document.activeElement.blur()')
                 time.sleep(0.4)
                 with self.subTest(width=width):
                     self.assertEqual(self.js('return innerWidth'), width)
