@@ -6,6 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+// g++ 12 at -O3 reports a string literal added to a temporary std::string as an overlapping
+// copy (GCC bug 105329, a false positive); the picture is built from such sums.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 GTrace::GTrace(GTraceSpan span, size_t columns) : columns_(std::max<size_t>(columns, 2)), span_(span) {}
 
 void GTrace::Clear(GTraceSpan span, uint32_t cyclesPos, uint32_t cyclesNeg) {

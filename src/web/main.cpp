@@ -77,6 +77,9 @@ EMSCRIPTEN_KEEPALIVE double tq4_trace_marks(int32_t which) {
   return which == 0 ? thePanel->Trace().CountedPos() : thePanel->Trace().CountedNeg();
 }
 
+// What the trace spans: 0 the last minute, 1 the whole play (since a play began).
+EMSCRIPTEN_KEEPALIVE int32_t tq4_trace_whole() { return thePanel->Trace().Span() == GTraceSpan::Whole ? 1 : 0; }
+
 // The fields panel's lines; the caller frees them.
 EMSCRIPTEN_KEEPALIVE char* tq4_fields() {
   std::string text = std::string("CurrentScreen\t") + NameOfScreen(State.CurrentScreen) + "\n";

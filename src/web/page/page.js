@@ -371,7 +371,6 @@
     $('scenarioFile').disabled = playing;
     $('playState').textContent = playing ? 'Playing ' + name + ': the instrument\'s controls are locked until ' +
                                            'the play ends; Stop ends it.' : '';
-    $('traceSpan').textContent = playing ? '(the whole play)' : '';
     queueUi();
   }
 
@@ -477,6 +476,11 @@
     });
   }
 
+  function showTraceSpan() {
+    const span = ready && Module._tq4_trace_whole() ? '(since the play began)' : '(the last minute)';
+    if (traceSpan.textContent !== span) traceSpan.textContent = span;
+  }
+
   // --- the live G trace, drawn by the module (the runner's --trace writes the same picture) ---
   const traceBox = $('trace');
   function takeString(pointer) {
@@ -485,8 +489,10 @@
     return text;
   }
   function traceSvg(width, height) { return takeString(Module._tq4_trace_svg(width, height)); }
+  const traceSpan = $('traceSpan');
   function drawTrace() {
     if (!ready) return;
+    showTraceSpan();
     traceDrawnAt = performance.now();
     traceBox.innerHTML = traceSvg(Math.max(200, traceBox.clientWidth), Math.max(100, traceBox.clientHeight));
   }
