@@ -457,6 +457,22 @@ class PlaysTest(unittest.TestCase):
                             }
                             return found;''')
                         self.assertEqual(tiny, [], 'text smaller than 12 CSS pixels')
+                        # A finger drags the Z slider's thumb to the right: the slider follows,
+                        # and so does the instrument's input.
+                        box = self.js('const r = sliderZ.getBoundingClientRect(); sliderZ.scrollIntoView();'
+                                      'const q = sliderZ.getBoundingClientRect();'
+                                      'return [q.left, q.top + q.height / 2, q.width];')
+                        before = int(self.js('return sliderZ.value'))
+                        start_x = box[0] + box[2] * before / 4096
+                        points = [{'x': start_x + dx, 'y': box[1]} for dx in (0, 20, 40, 60)]
+                        driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': points[:1]})
+                        for point in points[1:]:
+                            driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchMove', 'touchPoints': [point]})
+                        driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+                        after = int(self.js('return sliderZ.value'))
+                        self.assertGreater(after, before + 100, 'the slider follows the finger')
+                        self.wait_for(lambda: self.step('print Panel.SliderZ').startswith(
+                            'step:1: Panel.SliderZ %d ' % after), 'the instrument takes the dragged position')
                     name = 'web-%dx%d.png' % (width, height)
                     driver.save_screenshot(os.path.join(ARGS.artifacts, name))
         finally:
