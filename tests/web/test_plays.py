@@ -229,7 +229,8 @@ class PlaysTest(unittest.TestCase):
         answer = self.play_site_file('scenarios/profile_pulls.scn')
         self.assertEqual(answer['status'], 0, answer['text'])
         self.assertFalse(self.js('return tq4.paused()'))
-        self.assertGreaterEqual(int(self.js('return passCount.textContent')), 311)
+        # The run bar's counter follows at the next paint.
+        self.wait_for(lambda: int(self.js('return passCount.textContent')) >= 311, 'the counter shows the play')
 
     def test_stop_ends_a_play_as_stopped_and_the_controls_are_locked_meanwhile(self):
         self.load()

@@ -170,6 +170,7 @@
       showMessage('The instrument stopped: ' + error, true);
     } finally {
       inFlight = false;
+      queueUi();  // the run bar: off now
       const waiting = idleWaiters;
       idleWaiters = [];
       for (const resume of waiting) resume();
