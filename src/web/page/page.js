@@ -337,16 +337,8 @@
     pressKey(key);
   });
 
-  // --- whole-step scaling: the window's pixels are a whole number of device pixels ---
-  function fitScale() {
-    const ratio = window.devicePixelRatio || 1;
-    // Narrow (a phone): the face alone fills the width, the controls flow below it.
-    const narrow = window.matchMedia('(max-width: 640px)').matches;
-    const room = (narrow ? (document.documentElement.clientWidth - 16) / 310
-                         : Math.min((window.innerWidth - 8) / 621, (window.innerHeight - 96) / 404)) * ratio;
-    const steps = Math.max(1, Math.floor(room + 1e-6));
-    document.documentElement.style.setProperty('--u', String(steps / ratio));
-  }
+  // --- whole-step scaling (index.html's fitScale, run before the first paint) ---
+  const fitScale = window.tq4FitScale || (() => {});
   window.addEventListener('resize', () => { fitScale(); drawTrace(); });
   fitScale();
 
@@ -824,7 +816,8 @@
       status.textContent = 'Press ON to start the instrument.';
       document.documentElement.dataset.ready = 'true';
       drain();
-      drawTrace();
+      // The empty trace waits for a quiet moment: the first click is not kept waiting for it.
+      (window.requestIdleCallback || ((run) => setTimeout(run, 200)))(() => drawTrace());
       playFromAddress();
     },
   };
