@@ -440,6 +440,7 @@ class PlaysTest(unittest.TestCase):
                 self.js('tq4.setSpeed(0); document.getElementById("fields").open = true;'
                         'document.activeElement.blur()')
                 time.sleep(0.4)
+                driver.save_screenshot(os.path.join(ARGS.artifacts, 'web-%dx%d.png' % (width, height)))
                 with self.subTest(width=width):
                     self.assertEqual(self.js('return innerWidth'), width)
                     self.assertLessEqual(self.js('return document.documentElement.scrollWidth'), width)
@@ -474,8 +475,6 @@ class PlaysTest(unittest.TestCase):
                         self.assertGreater(after, before + 100, 'the slider follows the finger')
                         self.wait_for(lambda: self.step('print Panel.SliderZ').startswith(
                             'step:1: Panel.SliderZ %d ' % after), 'the instrument takes the dragged position')
-                    name = 'web-%dx%d.png' % (width, height)
-                    driver.save_screenshot(os.path.join(ARGS.artifacts, name))
         finally:
             driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
             driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
