@@ -9,7 +9,7 @@ WASM_DIR     := build/wasm
 FUZZ_SECONDS ?= 120
 CMAKE_GEN    := -G Ninja
 
-.PHONY: all release-config deps run test bench soak-long gallery package guide fuzz flows web clean
+.PHONY: all release-config deps run test bench soak-long gallery package guide fuzz flows web lighthouse clean
 
 # The default target builds the Release simulator and the scenario runner, with their manual
 # pages and the data the package installs.
@@ -90,6 +90,11 @@ web: deps
 	  -DTQ4_WEB_SITE=$(CURDIR)/$(WEB_DIR) >/dev/null
 	@cmake --build $(WASM_DIR)
 	@scripts/web-sizes $(WEB_DIR)
+
+# Lighthouse's reports on the web page, mobile and desktop, in build/lighthouse (npm's
+# lighthouse, run with Debian's Chromium); prints every category's score.
+lighthouse: web
+	@scripts/web-lighthouse $(WEB_DIR) build/lighthouse
 
 clean:
 	rm -rf build

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "scenario/GTrace.h"
 #include "scenario/Pictures.h"
 #include "scenario/Reports.h"
 #include "scenario/Scenario.h"
@@ -31,6 +32,8 @@ void Usage(std::ostream& out) {
          "                     file, a folder (one NAME.gif per scenario) for several\n"
          "  --artifacts DIR    a failed 'expect lcd' or 'expect text' writes its pictures here\n"
          "  --junit FILE       writes a JUnit XML report\n"
+         "  --trace PATH       the G reading over the passes, with each counted excursion, as\n"
+         "                     SVG: PATH for one file, a folder (one NAME.svg each) for several\n"
          "  --scale N          pictures with each LCD pixel an N x N block, 1 to 8 (default 2,\n"
          "                     as the window shows it)\n"
          "  --stop-at-first    a failed expectation stops its file (by default the file goes on\n"
@@ -53,6 +56,7 @@ struct Options {
   std::string Record;
   std::string Artifacts;
   std::string JUnit;
+  std::string Trace;
   std::string Scale;
   std::vector<std::string> Files;
 };
@@ -95,6 +99,8 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       value = &options->Artifacts;
     } else if (arg == "--junit") {
       value = &options->JUnit;
+    } else if (arg == "--trace") {
+      value = &options->Trace;
     } else if (arg == "--scale") {
       value = &options->Scale;
     } else {
@@ -131,15 +137,31 @@ bool IsFolderPath(const std::string& path) {
 
 // The GIF of each file's session: the path itself for one file, NAME.gif in the folder for
 // several (or when the path is a folder).
+std::string PicturePathFor(const Options& options, const std::string& path, const std::string& file,
+                           const char* extension) {
+  if (path.empty()) return "";
+  if (options.Files.size() == 1 && !IsFolderPath(path)) return path;
+  return JoinPath(path, StemOf(file) + extension);
+}
+
 std::string RecordPathFor(const Options& options, const std::string& file) {
-  if (options.Record.empty()) return "";
-  if (options.Files.size() == 1 && !IsFolderPath(options.Record)) return options.Record;
-  return JoinPath(options.Record, StemOf(file) + ".gif");
+  return PicturePathFor(options, options.Record, file, ".gif");
+}
+
+// Writes the play's G trace; false with a message when the file cannot be written.
+bool WriteTrace(const std::string& path, const GTrace& trace, std::string* error) {
+  if (!MakeParentFolders(path, error)) return false;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << trace.Svg(1200, 360);
+  file.close();
+  if (!file) *error = "cannot write '" + path + "'";
+  return static_cast<bool>(file);
 }
 
 // Pictures named after their scenarios must not overwrite each other.
 bool NamesAreDistinct(const Options& options, std::string* problem) {
-  const bool named = options.Files.size() > 1 && (!options.Record.empty() || !options.Artifacts.empty());
+  const bool named = options.Files.size() > 1 &&
+                     (!options.Record.empty() || !options.Artifacts.empty() || !options.Trace.empty());
   if (!named) return true;
   std::map<std::string, std::string> seen;
   for (const std::string& file : options.Files) {
@@ -190,7 +212,16 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
   play.ArtifactsStem = StemOf(path);
   play.StopAtFirst = options.StopAtFirst;
   play.Update = options.Update;
-  const ScenarioOutcome outcome = RunScenario(scenario, out, play);
+  const std::string tracePath = PicturePathFor(options, options.Trace, path, ".svg");
+  GTrace trace(GTraceSpan::Whole, 2048);
+  uint64_t passes = 0;
+  if (!tracePath.empty()) play.EveryPass = [&trace, &passes] { trace.Record(++passes, State); };
+  ScenarioOutcome outcome = RunScenario(scenario, out, play);
+  std::string traceError;
+  if (!tracePath.empty() && !WriteTrace(tracePath, trace, &traceError) && outcome.Status == ScenarioStatus::Passed) {
+    outcome.Status = ScenarioStatus::Error;
+    outcome.Message = path + ": " + traceError;
+  }
   result.Seconds = SecondsSince(start);
   for (const std::string& note : outcome.Notes) err << path << ": note: " << note << "\n";
   const std::string detail = ApplyOutcome(outcome, &result);

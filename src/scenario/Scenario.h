@@ -166,6 +166,11 @@ struct PlayOptions {
   std::function<void(const ScenarioStep& step)> StepStarted;
   std::function<void(const std::string& message)> StepFailed;
   std::function<void(const ScenarioOutcome& outcome)> Finished;
+  // Passes that went by before this play (steps typed into a running page): the pass numbers
+  // its lines give count from the start of the run, not of the play.
+  uint64_t PassesBefore = 0;
+  // Runs after every pass of every power-on, before the player's own work (the runner's G trace).
+  std::function<void()> EveryPass;
 };
 
 class ScenarioHost;

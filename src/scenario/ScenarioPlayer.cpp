@@ -215,6 +215,8 @@ class ScenarioPlayback::Player {
   }
 
   uint64_t Pumps() const { return panel_.View().Pumps() - pumpsAtStart_; }
+  // The pass number the player's lines name: its own passes, after those that went before.
+  uint64_t Pass() const { return Pumps() + options_.PassesBefore; }
 
   void Started(const ScenarioStep& step) {
     if (options_.StepStarted) options_.StepStarted(step);
@@ -243,6 +245,7 @@ class ScenarioPlayback::Player {
 
   // Runs in every pump of every power-on, after the pass has presented its frame.
   void OnPump() {
+    if (options_.EveryPass) options_.EveryPass();
     if (finished_) return;
     if (panel_.Abandoned()) {
       Abandon("the play was abandoned");
@@ -343,7 +346,7 @@ class ScenarioPlayback::Player {
     stopped_ = true;
     outcome_.Status = status;
     outcome_.Line = step.Line;
-    outcome_.Message = StepPrefix(step) + message + " (pump " + std::to_string(Pumps()) + ")";
+    outcome_.Message = StepPrefix(step) + message + " (pump " + std::to_string(Pass()) + ")";
     if (options_.StepFailed) options_.StepFailed(outcome_.Message);
     // The runner ends the instrument at once; the window leaves it showing what failed.
     if (options_.OffAtEnd) {
@@ -380,7 +383,7 @@ class ScenarioPlayback::Player {
     failure.Line = step.Line;
     failure.Iteration = Iteration();
     failure.Listing = std::move(listing);
-    failure.Message = StepPrefix(step) + message + " (pump " + std::to_string(Pumps()) + ")";
+    failure.Message = StepPrefix(step) + message + " (pump " + std::to_string(Pass()) + ")";
     failure.Expected = expected;
     failure.Actual = actual;
     failure.Pictures = std::move(pictures);
@@ -502,7 +505,7 @@ class ScenarioPlayback::Player {
 
   void PrintText(const ScenarioStep& step) {
     const FrameBytes shown = ShownFrame(panel_);
-    out_ << scenario_.Name << ":" << step.Line << ": text on the LCD at pump " << Pumps() << "\n"
+    out_ << scenario_.Name << ":" << step.Line << ": text on the LCD at pump " << Pass() << "\n"
          << TextList(shown.data());
   }
 
@@ -657,17 +660,17 @@ class ScenarioPlayback::Player {
         CheckFrame(step);
         break;
       case StepKind::PrintLcd:
-        out_ << scenario_.Name << ":" << step.Line << ": LCD at pump " << Pumps() << "\n"
+        out_ << scenario_.Name << ":" << step.Line << ": LCD at pump " << Pass() << "\n"
              << FrameToText(ShownFrame(panel_).data());
         break;
       case StepKind::PrintScreen:
         out_ << scenario_.Name << ":" << step.Line << ": CurrentScreen " << NameOfScreen(State.CurrentScreen)
-             << ", ReturnScreen " << NameOfScreen(State.ReturnScreen) << " (pump " << Pumps()
+             << ", ReturnScreen " << NameOfScreen(State.ReturnScreen) << " (pump " << Pass()
              << ")\n";
         break;
       case StepKind::PrintField:
         out_ << scenario_.Name << ":" << step.Line << ": " << step.Field->Name << " "
-             << FieldValue(step.Field, step.Field->Read(panel_.View())) << " (pump " << Pumps() << ")\n";
+             << FieldValue(step.Field, step.Field->Read(panel_.View())) << " (pump " << Pass() << ")\n";
         break;
       case StepKind::Snapshot: {
         if (!options_.WritePictures) break;

@@ -2,12 +2,15 @@
 // The page's panel: the controls' events, the LCD canvas, the LED and the paced event pump.
 #include "web/WebPanel.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
 
 #include "instrument/Hardware.h"
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
 #include "measurement/Calibration.h"
+#include "scenario/StateFields.h"
 #include "web/PageBridge.h"
 
 namespace {
@@ -38,6 +41,10 @@ void WebPanel::Handle(WebEvent event, int32_t value) {
       InjectKey(static_cast<uint8_t>(value));
       break;
     case WebEvent::On:
+      // A user's power-on after a play: the trace goes back to the last minute.
+      if (driver_ == Driver::User && trace_.Span() == GTraceSpan::Whole) {
+        trace_.Clear(GTraceSpan::Recent, State.CyclesPos, State.CyclesNeg);
+      }
       PowerOn();
       if (PowerOnNesting() == 0 && offHook_) offHook_();
       break;
@@ -69,6 +76,19 @@ void WebPanel::Handle(WebEvent event, int32_t value) {
     case WebEvent::StepPass:
       if (paused_) {
         stepping_ = true;
+      } else {
+        TogglePause();
+      }
+      break;
+    case WebEvent::Stop:
+      Stop();
+      break;
+    case WebEvent::Speed:
+      speed_ = static_cast<PassSpeed>(std::clamp(value, 0, 2));
+      break;
+    case WebEvent::Run:
+      if (PowerOnNesting() == 0) {
+        Handle(WebEvent::On, 0);
       } else {
         TogglePause();
       }
@@ -107,6 +127,17 @@ void WebPanel::SetTicked(WebEvent box, bool ticked) {
   Handle(box, ticked ? 1 : 0);
 }
 
+// Stop: a play ends (it sees StopRequested at its next pump, or when its power-on returns),
+// a pause is lifted and the instrument goes off, every nested power-on with it.
+void WebPanel::Stop() {
+  if (driver_ != Driver::User) stopRequested_ = true;
+  if (paused_) TogglePause();
+  if (PowerOnNesting() > 0) {
+    RequestPowerOff();
+    depthAtOff_ = PowerOnNesting();
+  }
+}
+
 void WebPanel::ResetToStart() {
   sliderY_ = sliderZ_ = 2048;
   labelY_ = labelZ_ = 0;
@@ -116,8 +147,15 @@ void WebPanel::ResetToStart() {
   showsFrame_ = painted_ = false;
   imageChanged_ = false;
   lcdVisible_ = lcdShownVisible_ = true;
+  // The run bar starts again too: pass 0, running, not stopped.
+  pumps_ = presents_ = 0;
+  paused_ = stepping_ = false;
+  stopRequested_ = false;
+  shownScreen_ = nullptr;
   PageReset();
+  PageSetPaused(0, 0);
   State = InstrumentState{};
+  trace_.Clear(GTraceSpan::Whole);
 }
 
 void WebPanel::ShownFrame(uint8_t* frame) const {
@@ -181,12 +219,36 @@ bool WebPanel::PaceThisPass() const {
   return State.PowerOffRequested == 0 || PowerOnNesting() >= depthAtOff_;
 }
 
+// Whether this pass yields to the browser: every pass at the window's pace, every fourth at
+// four times it, and every 25 ms at the fastest (the page still paints and takes clicks).
+bool WebPanel::YieldThisPass() {
+  if (!PaceThisPass()) return false;
+  switch (speed_) {
+    case PassSpeed::RealTime:
+      return true;
+    case PassSpeed::Times4:
+      return pumps_ % 4 == 0;
+    case PassSpeed::Fastest:
+      return emscripten_get_now() - lastYield_ >= 25.0;
+  }
+  return true;
+}
+
 void WebPanel::PumpEvents() {
   ++pumps_;
+  trace_.Record(pumps_, State);
+  PagePassed(pumps_);
+  if (State.CurrentScreen != shownScreen_) {
+    shownScreen_ = State.CurrentScreen;
+    PageScreenChanged(NameOfScreen(shownScreen_));
+  }
   ShowOnPage();
-  // The pass's one yield to the browser: it paints, runs the controls' handlers (which only
-  // queue events) and comes back at the display's next refresh.
-  if (PaceThisPass()) PageWaitForRefresh();
+  // The pass's yield to the browser: it paints, runs the controls' handlers (which only
+  // queue events) and comes back at the next pass's time.
+  if (YieldThisPass()) {
+    PageWaitForRefresh();
+    lastYield_ = emscripten_get_now();
+  }
   HandleQueuedEvents();
   if (pumpHook_) {
     // The hook may replace itself (a play that ends); it runs from a copy.
@@ -217,7 +279,8 @@ void WebPanel::TogglePause() {
 // instrument goes off at once.
 void WebPanel::WaitWhilePaused() {
   if (paused_) PageSetPaused(1, pumps_);
-  while (paused_ && State.PowerOffRequested == 0) {
+  // Steps typed into the hook go on through a pause: the script drives the passes.
+  while (paused_ && State.PowerOffRequested == 0 && driver_ != Driver::Typed) {
     if (stepping_) {
       stepping_ = false;
       break;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "instrument/Panel.h"
+#include "scenario/GTrace.h"
 #include "lcd/LcdGeometry.h"
 
 // What a page event asks for: the window's handlers, one kind each.
@@ -26,7 +27,17 @@ enum class WebEvent : int32_t {
   Play = 11,        // a scenario file to play (value: the request's number)
   Pause = 12,       // pause or resume the run loop (Pause, Ctrl+Space)
   StepPass = 13,    // paused: let one more pass run; running: pause (F10)
+  Stop = 14,        // ends the play (reported as stopped) and switches the instrument off
+  Speed = 15,       // value: a PassSpeed
+  Run = 16,         // running: pause; paused: resume; off: ON
 };
+
+// How fast the passes go: the window's pace (a pass a refresh at 60 a second), four times
+// that, or as fast as the page can while it still paints and answers (yielding every 25 ms).
+enum class PassSpeed : int32_t { RealTime = 0, Times4 = 1, Fastest = 2 };
+
+// Who drives the instrument now: the user, a scenario file playing, or steps typed into the hook.
+enum class Driver { User, File, Typed };
 
 enum class Axis { Y, Z };
 
@@ -71,6 +82,14 @@ class WebPanel final : public Panel {
   uint64_t Pumps() const { return pumps_; }
   uint64_t Presents() const { return presents_; }
   bool Paused() const { return paused_; }
+  // Stop was pressed since the play began (the play ends as stopped).
+  bool StopRequested() const { return stopRequested_; }
+  void ClearStop() { stopRequested_ = false; }
+  // Who drives the run: steps typed into the hook run through a pause, pass by pass.
+  void SetDriver(Driver driver) { driver_ = driver; }
+  Driver CurrentDriver() const { return driver_; }
+  // The reading over the passes: the last minute, or the whole of a play.
+  GTrace& Trace() { return trace_; }
 
   // Panel.
   int32_t SliderPositionY() const override { return sliderY_; }
@@ -92,6 +111,8 @@ class WebPanel final : public Panel {
   void WaitWhilePaused();
   void TogglePause();
   void SliderChanged(Axis axis, int32_t position);
+  bool YieldThisPass();
+  void Stop();
 
   int32_t sliderY_ = 2048;
   int32_t sliderZ_ = 2048;
@@ -119,6 +140,12 @@ class WebPanel final : public Panel {
   Image image_{};
   uint64_t pumps_ = 0;
   uint64_t presents_ = 0;
+  PassSpeed speed_ = PassSpeed::RealTime;
+  double lastYield_ = 0;  // milliseconds, when the run loop last yielded to the browser
+  bool stopRequested_ = false;
+  Driver driver_ = Driver::User;
+  ScreenHandler shownScreen_ = nullptr;  // the screen the page was last told of
+  GTrace trace_;
   std::function<void()> pumpHook_;
   std::function<void(const uint8_t*)> presentHook_;
   std::function<void(WebEvent, int32_t)> requests_;

@@ -2,6 +2,7 @@
 // The page as a ScenarioHost, and the plays of the steps and scenario files it is handed.
 #include "web/WebScenarios.h"
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum Answer { PASSED = 0, FAILED = 1, REJECTED = 2 };
+enum Answer { PASSED = 0, FAILED = 1, REJECTED = 2, STOPPED = 3 };
 
 // One play: the steps of one request, the player, and what it printed. It lives until it has
 // finished and no call is inside its Run any more (a power-on it started may run on).
@@ -28,8 +29,8 @@ struct WebPlay {
   std::ostringstream Printed;
   PlayOptions Options;
   std::unique_ptr<ScenarioPlayback> Playback;
-  std::vector<std::string> Skipped;  // picture steps the browser does not play
   bool Finished = false;
+  std::chrono::steady_clock::time_point Started;
   int Inside = 0;  // calls inside its player: its Run, its pump hook (which may nest a power-on)
 };
 
@@ -77,6 +78,8 @@ class WebHost final : public ScenarioHost, public PanelView {
   bool LcdVisible() const override { return panel_.LcdShownVisible(); }
   uint32_t Led() const override { return panel_.Led(); }
   uint64_t Pumps() const override { return panel_.Pumps(); }
+  // Stop ends the play at its next step or pump.
+  bool Abandoned() const override { return panel_.StopRequested(); }
 
  private:
   WebPanel& panel_;
@@ -90,22 +93,26 @@ class Plays {
   void Handle(WebEvent kind, int32_t request) {
     Tidy();
     if (!plays_.empty() && !plays_.back()->Finished) {
-      PageAnswer(request, REJECTED, "a scenario is playing: wait for its end (or press OFF to end it)");
+      PageAnswer(request, REJECTED, "a scenario is playing: wait for its end (or press Stop to end it)");
       return;
     }
     auto play = std::make_unique<WebPlay>();
     play->Request = request;
     play->Typed = kind == WebEvent::Step;
+    // Typed into a running page, the steps go on from what the LCD shows.
+    if (play->Typed) play->Steps.LitBefore = PowerOnNesting() > 0;
     if (!Read(*play)) return;
     if (!play->Typed) {
       // A scenario file starts from the program-start state, as in the runner, so both end
       // at the same frame; the page's JavaScript has switched the instrument off first.
       if (PowerOnNesting() > 0) {
-        PageAnswer(request, REJECTED, "the instrument is still on: press OFF, then play the scenario");
+        PageAnswer(request, REJECTED, "the instrument is still on: press Stop, then play the scenario");
         return;
       }
       panel_.ResetToStart();
     }
+    panel_.ClearStop();
+    panel_.SetDriver(play->Typed ? Driver::Typed : Driver::File);
     WebPlay* playing = play.get();
     SetOptions(*playing);
     playing->Playback = std::make_unique<ScenarioPlayback>(playing->Steps, host_, playing->Printed, playing->Options);
@@ -130,12 +137,13 @@ class Plays {
     WebPlay& play = *plays_.back();
     if (play.Finished || !play.Typed || play.Inside > 0) return;
     const std::vector<ScenarioStep>& steps = play.Steps.Steps;
-    if (!steps.empty() && steps.back().Kind == StepKind::ButtonOff) {
+    if (panel_.StopRequested() || (!steps.empty() && steps.back().Kind == StepKind::ButtonOff)) {
       ScenarioOutcome outcome;
       outcome.Pumps = panel_.Pumps();
       Answer(play, outcome);
     } else {
       play.Finished = true;
+      panel_.SetDriver(Driver::User);
       PageAnswer(play.Request, REJECTED,
                  "the instrument went off before these steps had run; type the steps that follow OFF again");
     }
@@ -159,37 +167,52 @@ class Plays {
     }
     // Paths in the scenario are beside it, as in the runner; typed steps are beside the page.
     const std::string folder = play.Typed ? "" : FolderOf(play.Steps.Name);
-    if (errors.empty() && ParseScenario(text, folder, play.Steps, errors)) {
-      for (const ScenarioStep& step : play.Steps.Steps) {
-        if (step.Kind == StepKind::Snapshot || step.Kind == StepKind::RecordStart) {
-          play.Skipped.push_back(play.Steps.Name + ":" + std::to_string(step.Line) + ": " + step.Source);
-        }
-      }
-      return true;
-    }
+    if (errors.empty() && ParseScenario(text, folder, play.Steps, errors)) return true;
     std::ostringstream problems;
     ReportProblems(problems, play.Steps.Name, errors);
     std::string message = problems.str();
-    if (!play.Typed) message += play.Steps.Name + ": rejected, nothing was played\n";
+    if (play.Typed) {
+      // The hook answers in lines without a last newline, as it answers the rest.
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+    } else {
+      message += play.Steps.Name + ": rejected, nothing was played\n";
+    }
     PageAnswer(play.Request, REJECTED, message);
     return false;
   }
 
   void SetOptions(WebPlay& play) {
-    play.Options.OffAtEnd = false;       // the page goes on showing where the play ended
-    play.Options.WritePictures = false;  // the page writes no files
-    if (!play.Typed) {
+    play.Options.OffAtEnd = false;  // the page goes on showing where the play ended
+    // Snapshots and recordings become files the page offers to save; a file play may record
+    // its whole session as a GIF when the page asks.
+    play.Options.WritePictures = true;
+    if (play.Typed) {
+      play.Options.PassesBefore = panel_.Pumps();
+    } else {
       play.Options.StepFailed = [](const std::string& message) { PageMessage(message); };
+      if (PageRequestWantsRecording(play.Request) != 0) play.Options.RecordPath = StemOf(play.Steps.Name) + ".gif";
+      play.Started = std::chrono::steady_clock::now();
     }
     play.Options.Finished = [this, &play](const ScenarioOutcome& outcome) { Answer(play, outcome); };
   }
 
   void Answer(WebPlay& play, const ScenarioOutcome& outcome) {
     play.Finished = true;
-    const int status = outcome.Status == ScenarioStatus::Passed   ? PASSED
+    const bool stopped = panel_.StopRequested();
+    panel_.ClearStop();
+    panel_.SetDriver(Driver::User);
+    const int status = stopped                                    ? STOPPED
+                       : outcome.Status == ScenarioStatus::Passed ? PASSED
                        : outcome.Status == ScenarioStatus::Failed ? FAILED
                                                                   : REJECTED;
     std::string printed = play.Printed.str();
+    if (stopped) {
+      // Stop is the user's end of the play, not a fault of the scenario.
+      const std::string line = play.Steps.Name + ": stopped at pass " + std::to_string(panel_.Pumps()) + ", " +
+                               std::to_string(outcome.Expectations) + " expectations held";
+      PageAnswer(play.Request, STOPPED, play.Typed ? line : printed + line + "\n");
+      return;
+    }
     if (play.Typed) {
       // One answer: what the steps printed, the failure, or "ok".
       if (status != PASSED) {
@@ -202,9 +225,7 @@ class Plays {
     }
     std::ostringstream text;
     text << printed;
-    for (const std::string& skipped : play.Skipped) {
-      text << skipped << ": skipped: pictures are not available in the browser\n";
-    }
+    for (const std::string& note : outcome.Notes) text << play.Steps.Name << ": note: " << note << "\n";
     FileResult result;
     result.Path = play.Steps.Name;
     result.Line = outcome.Line;
@@ -226,6 +247,11 @@ class Plays {
         break;
     }
     ReportFile(text, text, result, detail);
+    // The runner's JUnit report of this one file, for the user to save.
+    result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - play.Started).count();
+    if (result.Verdict == FileVerdict::Rejected && result.Line == 0) result.ProblemLine = 0;
+    PageSaveText(StemOf(play.Steps.Name) + "-junit.xml", "application/xml",
+                 JUnitReport({result}, result.Seconds, ReportTimestamp(), "browser"));
     PageAnswer(play.Request, status, text.str());
   }
 

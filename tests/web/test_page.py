@@ -382,7 +382,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.step('button on'), 'ok')
         self.assertEqual(self.step('wait 90'), 'ok')
         self.assertIn('type the steps that follow OFF again', self.step('button off\nprint GNow'))
-        self.assertEqual(self.step('print GNow'), 'step:1: GNow 0 (pump 0)')
+        # The pass number is the page's pass counter, as the runner counts from its start.
+        self.assertEqual(self.step('print GNow'), 'step:1: GNow 0 (pump %d)' % self.js('return tq4.pumps()'))
 
     def test_zz_screenshot_of_the_page(self):
         # Named to run last: the page running at +1.0 g, kept as a test artifact.
