@@ -4,6 +4,7 @@
 // the runner's headless panel here, the window's real controls in the simulator.
 #include <array>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -264,13 +265,16 @@ class ScenarioPlayback::Player {
         panel_.PressOn();
         return;
       }
-      if (step.Kind == StepKind::ButtonOff) {
+      if (step.Kind == StepKind::ButtonOff && step.Value == 0) {
         // The steps that follow wait until the instrument has reacted: off, or the next
-        // pump of a splash that goes on.
+        // pump of a splash that goes on. An OFF pressed again before that (a splash goes on
+        // after the first) has nothing left to change, so its steps wait for the instrument
+        // to be off: every splash still owed has ended and no run loop was entered.
+        const bool again = State.PowerOffRequested != 0;
         panel_.PressOff();
         waiting_ = true;
         waitStep_ = nullptr;
-        resumeAt_ = Pumps() + 1;
+        resumeAt_ = again ? UINT64_MAX : Pumps() + 1;
         return;
       }
       Perform(step);

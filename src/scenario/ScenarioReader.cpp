@@ -190,6 +190,7 @@ class Reader {
       if (source.empty()) continue;
       ReadStep(number, source);
     }
+    if (togetherLine_ != 0) Error(togetherLine_, "the 'together' has no 'end'");
     while (blocks_.size() > 1) {
       Error(blocks_.back().Line, "the 'repeat' has no 'end'");
       blocks_.pop_back();
@@ -277,6 +278,13 @@ class Reader {
       return true;
     };
 
+    // Inside "together" every step runs in one pump: nothing that lets a pass go by.
+    if (togetherLine_ != 0 && (verb == "wait" || verb == "play" || verb == "keys" || verb == "repeat" ||
+                               verb == "together")) {
+      return Error(line, "'" + verb + "' lets passes go by, so it cannot be inside 'together' (line " +
+                             std::to_string(togetherLine_) + "), whose steps run in one pump");
+    }
+
     if (verb == "slider") {
       if (!need(2, "slider y|z <0..4096>")) return;
       const std::string axis = Lower(w[1]);
@@ -348,8 +356,18 @@ class Reader {
       step.Value = count;
       OpenRepeat(step, count);
       return;
+    } else if (verb == "together") {
+      // The steps up to "end" run in one pump, as clicks that reach the window together; a
+      // "button off" among them lets no pass go by. Nothing of it is a step of its own.
+      if (!need(0, "together ... end (steps run in one pump)")) return;
+      togetherLine_ = line;
+      return;
     } else if (verb == "end") {
-      if (!need(0, "end (after the steps of a repeat)")) return;
+      if (!need(0, "end (after the steps of a repeat or of a together)")) return;
+      if (togetherLine_ != 0) {
+        togetherLine_ = 0;
+        return;
+      }
       if (blocks_.size() < 2) return Error(line, "'end' without a 'repeat'");
       if (blocks_.back().RecordingLine != recordingLine_) {
         Error(line, "a recording started or stopped inside a repeat must be stopped or started inside it too");
@@ -367,6 +385,7 @@ class Reader {
         poweredOn_ = true;
       } else if (button == "off") {
         step.Kind = StepKind::ButtonOff;
+        step.Value = togetherLine_ != 0 ? 1 : 0;  // 1: the next step runs in the same pump
       } else if (button == "calibrate1g") {
         step.Kind = StepKind::Calibrate1G;
       } else if (button == "calibrate0g") {
@@ -439,7 +458,7 @@ class Reader {
     } else {
       return Error(line, "unknown step '" + w[0] +
                              "' (slider, preset, key, keys, button, tick, wait, play, expect, print, snapshot, record, "
-                             "repeat, end)");
+                             "repeat, together, end)");
     }
     Push(std::move(step));
   }
@@ -754,6 +773,7 @@ class Reader {
   size_t next_ = 0;
   bool poweredOn_ = false;  // a "button on" came before this step
   int recordingLine_ = 0;   // the line of the "record" step whose recording is open
+  int togetherLine_ = 0;    // the line of the "together" whose steps are being read
   std::vector<Block> blocks_;  // the scenario, then each repeat open around this line
   bool tooManySteps_ = false;
   int suggestions_ = 0;     // unknown names given the closest known ones

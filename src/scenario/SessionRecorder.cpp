@@ -47,7 +47,30 @@ void SessionRecorder::Line(std::string_view text) {
   std::fflush(file_);
 }
 
+// The player lets the instrument react to "button off" before the next step: the first OFF
+// in a pump moves the steps to the next pump, an OFF pressed again to the moment the
+// instrument is off. What the user did next decides the form: a step in the same pump (or,
+// after an OFF pressed again, in a later pump of a splash going on) needs the OFF inside
+// "together", whose steps all run in one pump.
+void SessionRecorder::WriteOff(When next) {
+  const PendingOff off = off_;
+  off_ = {};
+  const bool plain = next.InPump ? (!off.Again && next.Pump > off.Pump) : true;
+  if (plain) {
+    Line("button off");
+    position_ = off.Pump + 1;
+    // After an OFF pressed again the player waits for the off state: nothing more to say.
+    if (off.Again) running_ = false;
+  } else {
+    Line("together");
+    Line("button off");
+    Line("end");
+    position_ = off.Pump;
+  }
+}
+
 void SessionRecorder::WaitUntil(When when) {
+  if (off_.Set) WriteOff(when);
   if (!when.InPump) {
     // The instrument has gone off since the last step. When it ran on for passes after that
     // step (a splash goes on to its end after OFF, and outer power-ons finish theirs), the
@@ -86,9 +109,11 @@ void SessionRecorder::PowerOn(When when) {
   running_ = true;
 }
 
-void SessionRecorder::PowerOff(When when) {
-  Step("button off", when);
-  position_ = when.Pump + 1;
+void SessionRecorder::PowerOff(When when, bool again) {
+  if (!when.InPump) return Step("button off", when);
+  FlushSliders(when);
+  WaitUntil(when);
+  off_ = {true, when.Pump, again};
 }
 
 void SessionRecorder::Slider(char axis, int32_t position) {

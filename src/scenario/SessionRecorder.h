@@ -33,9 +33,11 @@ class SessionRecorder {
 
   // A step done at the window ("key select", "preset 1G", "tick calibrate on", ...).
   void Step(std::string_view step, When when);
-  // ON and OFF: the steps after them are counted from the pump that follows.
+  // ON: the steps after it are counted from the pump that follows. OFF: again says that OFF
+  // was already pressed since the last power-on (a splash going on to its end); where the
+  // steps after it run depends on that and on what comes next, so it is written with them.
   void PowerOn(When when);
-  void PowerOff(When when);
+  void PowerOff(When when, bool again);
   // A slider's position as the user leaves it; written once a pass (or before the next step
   // while off), so a drag gives the position each pass saw.
   void Slider(char axis, int32_t position);
@@ -55,6 +57,7 @@ class SessionRecorder {
  private:
   void Line(std::string_view text);
   void WaitUntil(When when);
+  void WriteOff(When next);
   void FlushSliders(When when);
 
   std::FILE* file_ = nullptr;
@@ -63,6 +66,13 @@ class SessionRecorder {
   uint64_t position_ = 0;
   // The last step was done with the instrument running.
   bool running_ = false;
+  // An OFF pressed in a pump and not yet written: its pump, and whether OFF was pressed
+  // before it since the last power-on.
+  struct PendingOff {
+    bool Set = false;
+    uint64_t Pump = 0;
+    bool Again = false;
+  } off_;
   int32_t writtenY_ = 2048;
   int32_t writtenZ_ = 2048;
   int32_t pendingY_ = 2048;

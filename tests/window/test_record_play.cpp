@@ -222,6 +222,73 @@ const Session SESSIONS[] = {
                   t.CloseAt(f.Pumps() + 50);  // closed during the next splash
                   ClickOn(f.Button1);
                 }},
+        // Clicks that reach one pump of the splash together with an OFF: the replay keeps
+        // them in that pump, as the window handled them.
+        Session{"OffAndOnInOnePumpOfTheSplash",
+                [](RecordPlaySessions& t) {
+                  TForm1& f = t.Form();
+                  t.AtPump(31, [&] {
+                    ClickOn(f.Button2);
+                    ClickOn(f.Button1);  // nests a power-on that clears the OFF
+                  });
+                  t.CloseAt(31 + 210);
+                  ClickOn(f.Button1);
+                }},
+        Session{"OffThreeTimesInOnePumpOfTheSplash",
+                [](RecordPlaySessions& t) {
+                  TForm1& f = t.Form();
+                  t.AtPump(20, [&] {
+                    for (int i = 0; i < 3; ++i) ClickOn(f.Button2);
+                  });
+                  ClickOn(f.Button1);
+                  t.CloseAt(f.Pumps() + 40);
+                  ClickOn(f.Button1);
+                }},
+        Session{"OffThenKeysAndSlidersInOnePumpOfTheSplash",
+                [](RecordPlaySessions& t) {
+                  TForm1& f = t.Form();
+                  t.AtPump(50, [&] {
+                    ClickOn(f.Button2);
+                    t.Press(Qt::Key_F1);
+                    f.TrackBar2->setValue(1648);
+                  });
+                  t.AtPump(79, [&] {
+                    ClickOn(f.Button2);
+                    t.Press(Qt::Key_Return);
+                  });
+                  ClickOn(f.Button1);
+                  t.CloseAt(f.Pumps() + 90);
+                  ClickOn(f.Button1);
+                }},
+        Session{"OffAgainInALaterSplashPumpThenMoreClicks",
+                [](RecordPlaySessions& t) {
+                  TForm1& f = t.Form();
+                  t.AtPump(30, [&] { ClickOn(f.Button2); });
+                  t.AtPump(40, [&] { ClickOn(f.Button2); });  // OFF again: nothing left to change
+                  t.AtPump(50, [&] { f.TrackBar1->setValue(1000); });  // read by the warm-up
+                  t.AtPump(60, [&] { ClickOn(f.Button2); });
+                  t.AtPump(79, [&] { ClickOn(f.Button5); });
+                  ClickOn(f.Button1);
+                  t.CloseAt(f.Pumps() + 85);
+                  ClickOn(f.Button1);
+                }},
+        Session{"OffInTheLastSplashPumpThenOffTwiceInANestedSplash",
+                [](RecordPlaySessions& t) {
+                  TForm1& f = t.Form();
+                  t.AtPump(80, [&] {
+                    ClickOn(f.Button2);
+                    t.Press(Qt::Key_F2);
+                  });
+                  ClickOn(f.Button1);
+                  const uint64_t again = f.Pumps();
+                  t.AtPump(again + 90, [&] { ClickOn(f.Button1); });  // nested in the run loop
+                  t.AtPump(again + 120, [&] {
+                    ClickOn(f.Button2);
+                    ClickOn(f.Button2);
+                    t.Press(Qt::Key_F1);
+                  });
+                  ClickOn(f.Button1);  // returns once the nested splash is over
+                }},
         Session{"KeysWhileOffAndClosedWhileOff",
                 [](RecordPlaySessions& t) {
                   TForm1& f = t.Form();
