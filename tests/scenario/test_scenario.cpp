@@ -303,6 +303,62 @@ TEST_F(ScenarioTest, OffThenOnAgainPlaysTheRestOfTheScenario) {
   EXPECT_EQ(played.outcome.Pumps, 2u * (SPLASH_PASSES + 1));
 }
 
+// Where the steps around an OFF in the splash land: after a first OFF in the next splash
+// pump; after an OFF pressed again in a later splash pump, once the instrument is off (the
+// splash over, no run-loop pass); inside "together", in the OFF's own pump.
+TEST_F(ScenarioTest, StepsAroundAnOffInTheSplashLandWhereTheManualSays) {
+  struct Timed {
+    const char* name;
+    const char* text;
+  };
+  const Timed cases[] = {
+      {"OFF again in a later splash pump: the next steps run off",
+       "button on\nwait 29\nbutton off\nexpect Panel.Pumps 31\nwait 9\nexpect Panel.Pumps 40\nbutton off\n"
+       "expect Panel.Pumps 80\nexpect GNow 0\nexpect Panel.Led 0xFF0000\nexpect text \"kelvaneaero.co.uk\" small\n"
+       "button on\nwait 80\nexpect Panel.Pumps 161\nexpect screen ScreenMain\n"},
+      {"OFF again in the pump right after the first",
+       "button on\nwait 10\nbutton off\nbutton off\nexpect Panel.Pumps 80\nexpect PowerOffRequested 1\n"},
+      {"OFF and ON together: the ON nests in the OFF's pump and clears it",
+       "button on\nwait 30\ntogether\nbutton off\nexpect Panel.Pumps 31\nbutton on\nend\n"
+       "expect Panel.Pumps 32\nexpect PowerOffRequested 0\nwait 80\nexpect Panel.Pumps 112\n"
+       "expect screen ScreenMain\nexpect Panel.Led 0x800000\n"},
+      {"OFF and the knob together: the splash pass of the OFF takes the knob",
+       "button on\nwait 10\ntogether\nbutton off\nkey select\nend\nexpect Panel.Pumps 11\nwait 1\n"
+       "expect CalibrateMode 1\nwait 68\nexpect Panel.Pumps 80\n"},
+      {"OFF three times together, then the splash's last pump",
+       "button on\nwait 20\ntogether\nbutton off\nbutton off\nbutton off\nend\nexpect Panel.Pumps 21\n"
+       "wait 59\nexpect Panel.Pumps 80\nbutton off\nexpect Panel.Pumps 80\n"},
+      {"OFF again together, then clicks in later splash pumps",
+       "button on\nwait 20\nbutton off\ntogether\nbutton off\nend\nexpect Panel.Pumps 22\nwait 10\n"
+       "slider y 1000\nexpect Panel.Pumps 32\nwait 48\nexpect Panel.Pumps 80\nexpect AdcInputY 1000\n"},
+      {"together while off and in the run loop: the steps of one pump",
+       "together\nslider z 1648\nbutton off\nend\nbutton on\nwait 85\ntogether\nbutton off\nkey f1\nend\n"
+       "expect Panel.Pumps 86\nexpect PendingKey 4\n"},
+  };
+  for (const Timed& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Played played = Play(c.text);
+    EXPECT_EQ(played.outcome.Status, ScenarioStatus::Passed) << played.outcome.Message;
+  }
+}
+
+TEST_F(ScenarioTest, TogetherHoldsOnlyStepsOfOnePump) {
+  const RejectedLine cases[] = {
+      {"together\nwait 1\nend", "'wait' lets passes go by, so it cannot be inside 'together' (line 3)"},
+      {"together\nkeys f1\nend", "'keys' lets passes go by"},
+      {"together\nrepeat 2\nend\nend", "'repeat' lets passes go by"},
+      {"together\ntogether\nend", "'together' lets passes go by"},
+      {"together\nbutton off", "the 'together' has no 'end'"},
+      {"together 2\nend", "together ... end"},
+  };
+  for (const RejectedLine& c : cases) {
+    const Parsed parsed = Parse(std::string("button on\nwait 80\n") + c.line + "\n");
+    EXPECT_FALSE(parsed.sound) << c.line;
+    ASSERT_FALSE(parsed.errors.empty()) << c.line;
+    EXPECT_NE(parsed.errors[0].Message.find(c.message), std::string::npos) << parsed.errors[0].Message;
+  }
+}
+
 struct Misplayed {
   const char* text;
   int line;
