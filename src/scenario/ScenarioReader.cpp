@@ -12,6 +12,7 @@
 #include "lcd/LcdGeometry.h"
 #include "scenario/Profile.h"
 #include "scenario/Scenario.h"
+#include "scenario/SessionRecorder.h"
 #include "scenario/TextKit.h"
 #include "scripted/FrameText.h"
 #include "screens/Keys.h"
@@ -784,11 +785,37 @@ class Reader {
 
 }  // namespace
 
+namespace {
+
+// A session recorded at the window marks itself on its second line and ends with a line of
+// its own. Without that last line the simulator stopped before its window closed (killed,
+// the machine down, the disk full): the file holds no final state to check, and its last
+// step may be cut in the middle. Returns the number of the last line, or 0 when the text is
+// no recording or a whole one.
+size_t CutRecordingLines(std::string_view text) {
+  const std::vector<std::string> lines = SplitLines(text);
+  bool recording = false;
+  for (size_t i = 0; i < lines.size() && i < 3; ++i) recording = recording || Trim(lines[i]) == RECORDING_OPENS;
+  if (!recording) return 0;
+  size_t last = lines.size();
+  while (last > 0 && Trim(lines[last - 1]).empty()) --last;
+  return last > 0 && Trim(lines[last - 1]) == RECORDING_ENDS ? 0 : last;
+}
+
+}  // namespace
+
 bool ParseScenario(std::string_view text, const std::string& baseDir, Scenario& scenario,
                    std::vector<ScenarioError>& errors) {
   const size_t before = errors.size();
   // An editor may save the file with a UTF-8 byte order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (const size_t last = CutRecordingLines(text); last != 0) {
+    errors.push_back({0, "the recording ends without its final state: it was cut short after line " +
+                             std::to_string(last) +
+                             " (the simulator was killed, or its disk was full), so nothing can be checked; "
+                             "to play its steps anyway, delete its line 2"});
+    return false;
+  }
   Reader(text, baseDir, scenario, errors).ReadAll();
   if (scenario.TotalWait > SCENARIO_MAX_TOTAL_WAIT) {
     errors.push_back({0, "the waits and profile rows add up to " + std::to_string(scenario.TotalWait) + " passes, more than " +

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "instrument/InstrumentState.h"
 #include "scenario/StateFields.h"
@@ -36,15 +37,39 @@ bool SessionRecorder::Open(const std::string& path, std::string_view firstLine, 
     return false;
   }
   path_ = path;
+  error_.clear();
   Line(std::string("# ") + std::string(firstLine));
+  Line(RECORDING_OPENS);
+  if (Failed()) {
+    *error = error_;
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
   return true;
 }
 
+void SessionRecorder::Fail(const std::string& reason) {
+  if (Failed()) return;
+  error_ = reason;
+  if (failed_) failed_(error_);
+}
+
+// Each line reaches the file at once, and any failure is told at once: a full disk, or the
+// file gone from its folder (writes to a removed file succeed and are lost).
 void SessionRecorder::Line(std::string_view text) {
-  if (file_ == nullptr) return;
-  std::fwrite(text.data(), 1, text.size(), file_);
-  std::fputc('\n', file_);
-  std::fflush(file_);
+  if (file_ == nullptr || Failed()) return;
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
+                       std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
+  if (!written) {
+    const int code = errno;
+    return Fail("cannot write to '" + path_ + "': " + (code != 0 ? std::strerror(code) : "write error"));
+  }
+  struct stat status {};
+  if (::fstat(::fileno(file_), &status) == 0 && status.st_nlink == 0) {
+    Fail("'" + path_ + "' was removed (or its folder), so nothing more can be kept");
+  }
 }
 
 // The player lets the instrument react to "button off" before the next step: the first OFF
@@ -148,9 +173,7 @@ void SessionRecorder::Finish(When when, const PanelView& view, const uint8_t* sh
   if (file_ == nullptr) return;
   FlushSliders(when);
   WaitUntil(when);
-  std::string text = FinalExpectations(view, shownFrame);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  Line(text);
-  std::fclose(file_);
+  Line(FinalExpectations(view, shownFrame) + RECORDING_ENDS);
+  if (std::fclose(file_) != 0) Fail("cannot write to '" + path_ + "': " + std::strerror(errno));
   file_ = nullptr;
 }

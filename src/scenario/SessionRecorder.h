@@ -6,10 +6,16 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
 class PanelView;
+
+// The lines that mark a recording: the second line of every recording, and its last line,
+// written with the final state. A file that has the first and not the second was cut short.
+constexpr char RECORDING_OPENS[] = "# a recording: its last line is \"# end of the recording\"; without it, it was cut short";
+constexpr char RECORDING_ENDS[] = "# end of the recording";
 
 class SessionRecorder {
  public:
@@ -18,11 +24,17 @@ class SessionRecorder {
   SessionRecorder(const SessionRecorder&) = delete;
   SessionRecorder& operator=(const SessionRecorder&) = delete;
 
-  // Creates (or empties) the file and writes firstLine as its opening comment; false with
-  // the reason when the file cannot be created.
+  // Creates (or empties) the file and writes firstLine as its opening comment, then the
+  // line that marks a recording; false with the reason when the file cannot be created or
+  // written.
   bool Open(const std::string& path, std::string_view firstLine, std::string* error);
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Path() const { return path_; }
+  // A write failed (a full disk, the file or its folder removed): nothing more is written,
+  // and failed hears the reason once, as soon as it happens.
+  bool Failed() const { return !error_.empty(); }
+  const std::string& Error() const { return error_; }
+  void OnFailure(std::function<void(const std::string& reason)> failed) { failed_ = std::move(failed); }
 
   // Where a step happens: inside the event pump of the running instrument (pump is that
   // pump's number), or with the instrument off (no pump runs; pump is the count so far).
@@ -48,7 +60,7 @@ class SessionRecorder {
 
   // The end of the session: the passes since the last step, then the final state as
   // expectations (the screens, the main statistics and settings, the window's side and the
-  // LCD frame), and the file is closed.
+  // LCD frame) and the closing line, and the file is closed.
   void Finish(When when, const PanelView& view, const uint8_t* shownFrame);
 
   // The expectations Finish writes, one a line.
@@ -56,12 +68,15 @@ class SessionRecorder {
 
  private:
   void Line(std::string_view text);
+  void Fail(const std::string& reason);
   void WaitUntil(When when);
   void WriteOff(When next);
   void FlushSliders(When when);
 
   std::FILE* file_ = nullptr;
   std::string path_;
+  std::string error_;
+  std::function<void(const std::string&)> failed_;
   // The pump in which the next step runs without a wait; 0 while none is known.
   uint64_t position_ = 0;
   // The last step was done with the instrument running.

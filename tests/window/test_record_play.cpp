@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -58,7 +59,7 @@ class RecordPlayTest : public WindowTest {
     const std::string path = folder / "session.scn";
     std::string error;
     EXPECT_TRUE(recorder.Open(path, &error)) << error;
-    recorder.Attach(*form);
+    recorder.Attach(*form, std::cerr);
     ShowActiveWindow();
     script.Start();
     drive();
