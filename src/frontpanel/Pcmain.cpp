@@ -359,8 +359,12 @@ void TForm1::Button1Click() {
   if (closing_) {
     return;
   }
+  const uint64_t before = pumps_;
   if (recorder_ != nullptr) recorder_->PowerOn({inPump_, pumps_});
   PowerOn();
+  // At the deepest nesting ON only restarts the innermost splash, from the end of this pump:
+  // the clicks after it are still handled in this pump.
+  if (recorder_ != nullptr && inPump_ && pumps_ == before) recorder_->PowerOnRestarted(pumps_);
 }
 
 void TForm1::Button2Click() {

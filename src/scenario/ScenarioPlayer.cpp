@@ -261,9 +261,13 @@ class ScenarioPlayback::Player {
         continue;
       }
       if (step.Kind == StepKind::ButtonOn) {
-        // A nested power-on: the steps that follow play in its pumps.
+        // A nested power-on: the steps that follow play in its pumps. At the deepest nesting
+        // ON only restarts the innermost splash once this pump is over, and no pass runs in
+        // between: the steps after it run in this pump, as clicks after it do at the window.
+        const uint64_t before = Pumps();
         panel_.PressOn();
-        return;
+        if (Pumps() != before || stopped_ || finished_) return;
+        continue;
       }
       if (step.Kind == StepKind::ButtonOff && step.Value == 0) {
         // The steps that follow wait until the instrument has reacted: off, or the next

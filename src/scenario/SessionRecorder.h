@@ -49,6 +49,9 @@ class SessionRecorder {
   // was already pressed since the last power-on (a splash going on to its end); where the
   // steps after it run depends on that and on what comes next, so it is written with them.
   void PowerOn(When when);
+  // The ON in pump did not nest (the deepest nesting restarts the innermost splash when the
+  // pump is over): the steps after it run in that same pump.
+  void PowerOnRestarted(uint64_t pump) { position_ = pump; }
   void PowerOff(When when, bool again);
   // A slider's position as the user leaves it; written once a pass (or before the next step
   // while off), so a drag gives the position each pass saw.

@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Seeded input storms through a real X server: every recording replays.
+
+Each seed starts the simulator with --record on an Xvfb of this test's own and sends it a few
+thousand synthetic X events through the XTEST extension (libXtst through ctypes, no module to
+install): clicks on every control, bursts of ON and OFF clicks with no time between them
+(several in one pump, many during the splash), keys tapped and held long enough for the X
+server's auto-repeat, slider drags and wheel notches. SIGTERM then ends the session, and the
+scenario runner must replay the recording to the identical state and frame. A held F1, F2 or
+Return must be recorded as one press.
+
+Usage: x11_storm.py TQ4SIM TQ4-SCENARIO [--seeds 11,12,13] [--actions 700] [--keep DIR]
+Prints one line a seed: its X events, the passes of the session and the verdict.
+"""
+import argparse
+import ctypes
+import ctypes.util
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+
+class XTest:
+    """The few calls of Xlib and XTEST a storm needs."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.d = self.x11.XOpenDisplay(display.encode())
+        if not self.d:
+            raise RuntimeError("cannot open the X display " + display)
+        self.events = 0
+        self.codes = {}
+
+    def code(self, name):
+        if name not in self.codes:
+            self.codes[name] = self.x11.XKeysymToKeycode(self.d, self.x11.XStringToKeysym(name.encode()))
+        return self.codes[name]
+
+    def key(self, name, down):
+        self.xtst.XTestFakeKeyEvent(self.d, self.code(name), 1 if down else 0, 0)
+        self.events += 1
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.d, -1, x, y, 0)
+        self.events += 1
+
+    def button(self, number, down):
+        self.xtst.XTestFakeButtonEvent(self.d, number, 1 if down else 0, 0)
+        self.events += 1
+
+    def flush(self):
+        self.x11.XFlush(self.d)
+
+    def close(self):
+        self.x11.XSync(self.d, 0)
+        self.x11.XCloseDisplay(self.d)
+
+
+# Points of the window's client area (the window's layout, in its own pixels).
+ON, OFF = (88, 352), (244, 352)
+FACE = {"F1": (89, 258), "knob": (156, 270), "F2": (220, 258)}
+TURNS = [(33, 297), (273, 297)]  # Clockwise, AntiClockwise
+PRESETS = [(435, 156), (523, 156), (435, 204), (523, 204), (475, 244)]
+BOXES = [(368, 96), (480, 96)]  # Calibrate, KeyFast
+SLIDERS = [(448, 30), (447, 62)]  # left ends of Y and Z, at their grooves' height
+KEYS = ["F1", "F2", "Return", "KP_Enter"]
+
+
+def start_xvfb(folder):
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    deadline = time.time() + 10
+    while not number.endswith(b"\n") and time.time() < deadline:
+        chunk = os.read(read, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read)
+    if not number.strip():
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + number.decode().strip()
+
+
+def find_window(env):
+    for _ in range(300):
+        found = subprocess.run(["xdotool", "search", "--name", "Corvane Meridel TQ-4"], env=env,
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            time.sleep(0.5)
+            shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", found[0]], env=env,
+                                   capture_output=True, text=True).stdout
+            values = dict(line.split("=", 1) for line in shape.split() if "=" in line)
+            subprocess.run(["xdotool", "windowfocus", found[0]], env=env, capture_output=True)
+            return int(values["X"]), int(values["Y"])
+        time.sleep(0.1)
+    raise RuntimeError("the window did not appear")
+
+
+class Storm:
+    def __init__(self, x, origin, rng):
+        self.x = x
+        self.ox, self.oy = origin
+        self.rng = rng
+        self.held_keys = 0
+
+    def at(self, point):
+        self.x.move(self.ox + point[0], self.oy + point[1])
+
+    def click(self, point):
+        self.at(point)
+        self.x.button(1, True)
+        self.x.button(1, False)
+
+    def tap(self, name, ctrl=False):
+        if ctrl:
+            self.x.key("Control_L", True)
+        self.x.key(name, True)
+        self.x.key(name, False)
+        if ctrl:
+            self.x.key("Control_L", False)
+
+    def pause(self):
+        # Often nothing between two actions (they reach one pump), mostly a few milliseconds.
+        self.x.flush()
+        if self.rng.random() < 0.3:
+            return
+        time.sleep(self.rng.choice([0.001, 0.004, 0.008, 0.016, 0.03]))
+
+    def burst(self):
+        # ON and OFF clicked as fast as X takes them, often during a splash.
+        for _ in range(self.rng.randint(2, 4)):
+            self.click(self.rng.choice([ON, OFF, OFF]))
+        if self.rng.random() < 0.5:
+            self.tap(self.rng.choice(KEYS))
+
+    def hold(self):
+        # Long enough for the server's auto-repeat (it starts after 660 ms).
+        name = self.rng.choice(["F1", "F2", "Return"])
+        self.x.key(name, True)
+        self.x.flush()
+        time.sleep(self.rng.uniform(0.8, 1.2))
+        self.x.key(name, False)
+        self.held_keys += 1
+
+    def drag(self):
+        left = self.rng.choice(SLIDERS)
+        start = (left[0] + self.rng.randint(5, 155), left[1])
+        self.at(start)
+        self.x.button(1, True)
+        for _ in range(self.rng.randint(1, 4)):
+            self.x.flush()
+            time.sleep(0.004)
+            self.at((left[0] + self.rng.randint(0, 160), left[1]))
+        self.x.button(1, False)
+
+    def wheel(self):
+        self.at(FACE["knob"])
+        notch = self.rng.choice([4, 5])
+        self.x.button(notch, True)
+        self.x.button(notch, False)
+
+    def act(self):
+        r = self.rng.random()
+        if r < 0.08:
+            self.click(ON)
+        elif r < 0.14:
+            self.click(OFF)
+        elif r < 0.22:
+            self.burst()
+        elif r < 0.44:
+            self.tap(self.rng.choice(KEYS))
+        elif r < 0.50:
+            self.tap(self.rng.choice(["Right", "Left"]), ctrl=True)
+        elif r < 0.62:
+            self.click(self.rng.choice(list(FACE.values())))
+        elif r < 0.68:
+            self.click(self.rng.choice(TURNS))
+        elif r < 0.76:
+            self.click(self.rng.choice(PRESETS))
+        elif r < 0.79:
+            self.click(self.rng.choice(BOXES))
+        elif r < 0.90:
+            self.drag()
+        elif r < 0.995:
+            self.wheel()
+        else:
+            self.hold()
+        self.pause()
+
+
+def run_seed(seed, args, display, folder):
+    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=folder)
+    env.pop("QT_QPA_PLATFORM", None)
+    path = os.path.join(folder, "storm-%d.scn" % seed)
+    sim = subprocess.Popen([args.sim, "--record", path], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True)
+    try:
+        origin = find_window(env)
+        x = XTest(display)
+        rng = random.Random(seed)
+        storm = Storm(x, origin, rng)
+        storm.click(ON)
+        for _ in range(args.actions):
+            storm.act()
+        # A held key on the running main display at the end: F1 held must not open and confirm.
+        storm.click(ON)
+        x.flush()
+        time.sleep(1.6)
+        storm.hold()
+        x.flush()
+        time.sleep(0.3)
+        events = x.events
+        x.close()
+        sim.send_signal(signal.SIGTERM)
+        _, err = sim.communicate(timeout=60)
+    except BaseException:
+        sim.kill()
+        sim.wait()
+        raise
+    problems = []
+    with open(path) as text:
+        lines = text.read().splitlines()
+    last_on = max(i for i, line in enumerate(lines) if line == "button on")
+    pressed = [line for line in lines[last_on:] if line.startswith("key ")]
+    if len(pressed) != 1:
+        problems.append("the key held at the end was recorded as %d presses: %s" % (len(pressed), pressed))
+    if sim.returncode != 0:
+        problems.append("the simulator ended with status %d: %s" % (sim.returncode, err.strip()[-600:]))
+    replay = subprocess.run([args.runner, path], capture_output=True, text=True)
+    passes = ""
+    with open(path) as text:
+        for line in text:
+            if line.startswith("expect Panel.Pumps "):
+                passes = line.split()[2]
+    if replay.returncode != 0:
+        problems.append("the recording does not replay: " + (replay.stdout + replay.stderr).strip()[-800:])
+    return events, passes, storm.held_keys, problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("sim")
+    parser.add_argument("runner")
+    parser.add_argument("--seeds", default="11,12,13")
+    parser.add_argument("--actions", type=int, default=700)
+    parser.add_argument("--keep", help="copy the recordings here")
+    args = parser.parse_args()
+    folder = tempfile.mkdtemp(prefix="tq4-storm-")
+    xvfb, display = start_xvfb(folder)
+    failed = False
+    try:
+        for seed in [int(s) for s in args.seeds.split(",")]:
+            started = time.time()
+            events, passes, held, problems = run_seed(seed, args, display, folder)
+            verdict = "replays" if not problems else "FAILED"
+            print("x11_storm: seed %d: %d X events (%d keys held), %s passes, %.1f s: %s" %
+                  (seed, events, held, passes, time.time() - started, verdict), flush=True)
+            for problem in problems:
+                print("  " + problem)
+            failed = failed or bool(problems)
+            if args.keep:
+                os.makedirs(args.keep, exist_ok=True)
+                shutil.copy(os.path.join(folder, "storm-%d.scn" % seed), args.keep)
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+    if failed:
+        sys.exit(1)
+    print("x11_storm: passed")
+
+
+if __name__ == "__main__":
+    main()
