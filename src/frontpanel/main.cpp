@@ -271,6 +271,9 @@ int main(int argc, char** argv) {
   std::string problem;
   savedArgc = argc;
   savedArgv = argv;
+  // A file size limit reached while recording is a write error the window reports, not a
+  // signal that ends the session unrecorded.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!ReadOptions(argc, argv, &options, &problem)) {
     std::fprintf(stderr, "tq4sim: %s\nTry 'tq4sim --help' for more information.\n", problem.c_str());
     return 2;

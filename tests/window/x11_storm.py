@@ -10,8 +10,12 @@ server's auto-repeat, slider drags and wheel notches. SIGTERM then ends the sess
 scenario runner must replay the recording to the identical state and frame. A held F1, F2 or
 Return must be recorded as one press.
 
-Usage: x11_storm.py TQ4SIM TQ4-SCENARIO [--seeds 11,12,13] [--actions 700] [--keep DIR]
-Prints one line a seed: its X events, the passes of the session and the verdict.
+Then F1, F2 and Return are held one after another while two busy processes load both cores:
+each hold must be recorded as one press.
+
+Usage: x11_storm.py TQ4SIM TQ4-SCENARIO [--seeds 11,12,13] [--actions 700] [--holds 6] [--keep DIR]
+Prints one line a seed (its X events, the passes of the session, the verdict) and one for the
+held keys.
 """
 import argparse
 import ctypes
@@ -261,12 +265,69 @@ def run_seed(seed, args, display, folder):
     return events, passes, storm.held_keys, problems
 
 
+def busy():
+    """A process that keeps one core busy until it is killed."""
+    return subprocess.Popen([sys.executable, "-c", "while True: pass"])
+
+
+def held_series(args, display, folder):
+    """F1, F2 and Return held one after another on the running instrument while both cores
+    are kept busy: the recording holds one press per hold, and replays."""
+    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=folder)
+    env.pop("QT_QPA_PLATFORM", None)
+    path = os.path.join(folder, "held.scn")
+    sim = subprocess.Popen([args.sim, "--record", path], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True)
+    load = []
+    try:
+        x = XTest(display)
+        storm = Storm(x, find_window(env), random.Random(args.holds))
+        storm.click(ON)
+        x.flush()
+        time.sleep(1.7)
+        load = [busy(), busy()]
+        for i in range(args.holds):
+            name = ["F1", "F2", "Return"][i % 3]
+            x.key(name, True)
+            x.flush()
+            time.sleep(storm.rng.uniform(1.0, 1.6))
+            x.key(name, False)
+            x.flush()
+            time.sleep(0.15)
+        x.close()
+        sim.send_signal(signal.SIGTERM)
+        _, err = sim.communicate(timeout=60)
+    except BaseException:
+        sim.kill()
+        sim.wait()
+        raise
+    finally:
+        for each in load:
+            each.kill()
+            each.wait()
+    with open(path) as text:
+        presses = sum(1 for line in text if line.startswith("key "))
+    replay = subprocess.run([args.runner, path], capture_output=True, text=True)
+    print("x11_storm: %d keys held under load on both cores: %d presses recorded, %d double actions; %s" %
+          (args.holds, presses, presses - args.holds, "replays" if replay.returncode == 0 else "FAILED to replay"),
+          flush=True)
+    problems = []
+    if presses != args.holds:
+        problems.append("%d holds were recorded as %d presses" % (args.holds, presses))
+    if sim.returncode != 0:
+        problems.append("the simulator ended with status %d: %s" % (sim.returncode, err.strip()[-600:]))
+    if replay.returncode != 0:
+        problems.append("the recording does not replay: " + (replay.stdout + replay.stderr).strip()[-800:])
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("sim")
     parser.add_argument("runner")
     parser.add_argument("--seeds", default="11,12,13")
     parser.add_argument("--actions", type=int, default=700)
+    parser.add_argument("--holds", type=int, default=6, help="keys held under load after the storms")
     parser.add_argument("--keep", help="copy the recordings here")
     args = parser.parse_args()
     folder = tempfile.mkdtemp(prefix="tq4-storm-")
@@ -285,6 +346,11 @@ def main():
             if args.keep:
                 os.makedirs(args.keep, exist_ok=True)
                 shutil.copy(os.path.join(folder, "storm-%d.scn" % seed), args.keep)
+        if args.holds > 0:
+            problems = held_series(args, display, folder)
+            for problem in problems:
+                print("  " + problem)
+            failed = failed or bool(problems)
     finally:
         xvfb.kill()
         xvfb.wait()
