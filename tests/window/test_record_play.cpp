@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <functional>
@@ -317,6 +318,33 @@ TEST_F(RecordPlayTest, EachStepReachesTheFileAsItHappens) {
   EXPECT_NE(midway.find("button on\nwait "), std::string::npos) << midway;
   EXPECT_EQ(midway.substr(midway.size() - 11), "key select\n") << midway;
   EXPECT_EQ(Replay(path), "passed");
+}
+
+// A recording that can no longer be written says so at once, in the status bar and on
+// standard error, and keeps saying so; nothing more is written after the failure.
+TEST_F(RecordPlayTest, AWriteFailureIsShownAtOnce) {
+  std::ostringstream err;
+  QString shown;
+  const std::string path = folder / "session.scn";
+  std::string error;
+  ASSERT_TRUE(recorder.Open(path, &error)) << error;
+  recorder.Attach(*form, err);
+  ShowActiveWindow();
+  At(RunPass(2), [&] { std::remove(path.c_str()); });  // the file removed under the recorder
+  At(RunPass(3), [&] {
+    Key(Qt::Key_Return);
+    shown = form->StatusBar1->currentMessage();
+  });
+  At(RunPass(5), [this] { form->close(); });
+  script.Start();
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_TRUE(recorder.Failed());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("RECORDING STOPPED: '") + QString::fromStdString(path) +
+                               QStringLiteral("' was removed")))
+      << shown.toStdString();
+  EXPECT_EQ(err.str(), "tq4sim: the recording stopped: '" + path +
+                           "' was removed (or its folder), so nothing more can be kept\n");
+  EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral("RECORDING STOPPED")));
 }
 
 // A held face key acts once per press whatever the desktop repeats; the knob's turns repeat.
