@@ -33,6 +33,7 @@
 #include "frontpanel/FacePicture.h"
 #include "frontpanel/LcdImage.h"
 #include "frontpanel/LedShape.h"
+#include "frontpanel/StatusLine.h"
 #include "frontpanel/WindowAccessible.h"
 #include "frontpanel/WindowPlayer.h"
 #include "instrument/Hardware.h"
@@ -164,7 +165,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Button1 = MakeButton(this, "Button1", "ON", 24, 328, 129, 49);
   Button2 = MakeButton(this, "Button2", "OFF", 176, 328, 137, 49);
   TrackBar1 = MakeSlider(this, "TrackBar1", 448, 8);
-  StatusBar1 = Place(new QStatusBar(this), "StatusBar1", 0, 385, CLIENT_WIDTH, 19);
+  StatusBar1 = Place(new StatusLine(this), "StatusBar1", 0, 385, CLIENT_WIDTH, 19);
   StatusBar1->setSizeGripEnabled(false);
 
   Panel1 = Place(new QFrame(this), "Panel1", 39, 92, 231, 135);
@@ -562,7 +563,7 @@ void TForm1::ShowStatus() {
   if (parts.isEmpty()) {
     StatusBar1->clearMessage();
   } else {
-    StatusBar1->showMessage(parts.join(QStringLiteral("  |  ")));
+    StatusBar1->showMessage(parts.join(StatusLine::SEPARATOR));
   }
 }
 
