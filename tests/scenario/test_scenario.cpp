@@ -342,6 +342,18 @@ TEST_F(ScenarioTest, StepsAroundAnOffInTheSplashLandWhereTheManualSays) {
   }
 }
 
+// At the deepest nesting ON only restarts the innermost splash once the pump is over: the
+// steps after it run in that pump, as clicks after it do at the window, and a knob pressed
+// there is taken by the restarted splash's first pass.
+TEST_F(ScenarioTest, AnOnAtTheDeepestNestingKeepsTheNextStepsInItsPump) {
+  const Played played = Play("repeat " + std::to_string(MAX_NESTED_POWER_ONS) +
+                             "\nbutton on\nend\nexpect Panel.Pumps 100\nbutton on\nkey select\n"
+                             "expect Panel.Pumps 100\nwait 1\nexpect CalibrateMode 0\nwait 1\nexpect CalibrateMode 1\n"
+                             "expect text \"CALIBRATE\" small\n");
+  EXPECT_EQ(played.outcome.Status, ScenarioStatus::Passed) << played.outcome.Message;
+  EXPECT_EQ(played.outcome.Expectations, 5);
+}
+
 TEST_F(ScenarioTest, TogetherHoldsOnlyStepsOfOnePump) {
   const RejectedLine cases[] = {
       {"together\nwait 1\nend", "'wait' lets passes go by, so it cannot be inside 'together' (line 3)"},

@@ -6,7 +6,8 @@ Each seed starts the simulator with --record on an Xvfb of this test's own and s
 thousand synthetic X events through the XTEST extension (libXtst through ctypes, no module to
 install): clicks on every control, bursts of ON and OFF clicks with no time between them
 (several in one pump, many during the splash), keys tapped and held long enough for the X
-server's auto-repeat, slider drags and wheel notches. SIGTERM then ends the session, and the
+server's auto-repeat, slider drags and wheel notches, and steps sent through the control
+socket (--listen) in between. SIGTERM then ends the session, and the
 scenario runner must replay the recording to the identical state and frame. A held F1, F2 or
 Return must be recorded as one press.
 
@@ -24,6 +25,7 @@ import os
 import random
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -124,12 +126,18 @@ def find_window(env):
     raise RuntimeError("the window did not appear")
 
 
+SOCKET_STEPS = ["key cw", "key ccw", "key select", "key f1", "preset 1G", "preset Down", "tick keyfast on",
+                "tick keyfast off", "slider y 2300", "slider z 1648"]
+
+
 class Storm:
-    def __init__(self, x, origin, rng):
+    def __init__(self, x, origin, rng, control=None):
         self.x = x
         self.ox, self.oy = origin
         self.rng = rng
+        self.control = control
         self.held_keys = 0
+        self.socket_steps = 0
 
     def at(self, point):
         self.x.move(self.ox + point[0], self.oy + point[1])
@@ -187,6 +195,14 @@ class Storm:
         self.x.button(notch, True)
         self.x.button(notch, False)
 
+    def socket_step(self):
+        # A step through the control socket, played by the window in its next pump beside the
+        # clicks; its answer is not waited for.
+        if self.control is None:
+            return
+        self.control.sendall((self.rng.choice(SOCKET_STEPS) + "\n").encode())
+        self.socket_steps += 1
+
     def act(self):
         r = self.rng.random()
         if r < 0.08:
@@ -209,8 +225,10 @@ class Storm:
             self.click(self.rng.choice(BOXES))
         elif r < 0.90:
             self.drag()
-        elif r < 0.995:
+        elif r < 0.95:
             self.wheel()
+        elif r < 0.995:
+            self.socket_step()
         else:
             self.hold()
         self.pause()
@@ -220,13 +238,17 @@ def run_seed(seed, args, display, folder):
     env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=folder)
     env.pop("QT_QPA_PLATFORM", None)
     path = os.path.join(folder, "storm-%d.scn" % seed)
-    sim = subprocess.Popen([args.sim, "--record", path], env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.PIPE, text=True)
+    socket_path = os.path.join(folder, "control-%d.sock" % seed)
+    sim = subprocess.Popen([args.sim, "--record", path, "--listen", socket_path], env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    control = None
     try:
         origin = find_window(env)
+        control = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        control.connect(socket_path)
         x = XTest(display)
         rng = random.Random(seed)
-        storm = Storm(x, origin, rng)
+        storm = Storm(x, origin, rng, control)
         storm.click(ON)
         for _ in range(args.actions):
             storm.act()
@@ -245,6 +267,9 @@ def run_seed(seed, args, display, folder):
         sim.kill()
         sim.wait()
         raise
+    finally:
+        if control is not None:
+            control.close()
     problems = []
     with open(path) as text:
         lines = text.read().splitlines()
@@ -262,7 +287,7 @@ def run_seed(seed, args, display, folder):
                 passes = line.split()[2]
     if replay.returncode != 0:
         problems.append("the recording does not replay: " + (replay.stdout + replay.stderr).strip()[-800:])
-    return events, passes, storm.held_keys, problems
+    return events, passes, storm, problems
 
 
 def busy():
@@ -336,10 +361,11 @@ def main():
     try:
         for seed in [int(s) for s in args.seeds.split(",")]:
             started = time.time()
-            events, passes, held, problems = run_seed(seed, args, display, folder)
+            events, passes, storm, problems = run_seed(seed, args, display, folder)
             verdict = "replays" if not problems else "FAILED"
-            print("x11_storm: seed %d: %d X events (%d keys held), %s passes, %.1f s: %s" %
-                  (seed, events, held, passes, time.time() - started, verdict), flush=True)
+            print("x11_storm: seed %d: %d X events (%d keys held), %d socket steps, %s passes, %.1f s: %s" %
+                  (seed, events, storm.held_keys, storm.socket_steps, passes, time.time() - started, verdict),
+                  flush=True)
             for problem in problems:
                 print("  " + problem)
             failed = failed or bool(problems)
