@@ -359,7 +359,7 @@ def main():
     xvfb, display = start_xvfb(folder)
     failed = False
     try:
-        for seed in [int(s) for s in args.seeds.split(",")]:
+        for seed in [int(s) for s in args.seeds.split(",") if s]:
             started = time.time()
             events, passes, storm, problems = run_seed(seed, args, display, folder)
             verdict = "replays" if not problems else "FAILED"
