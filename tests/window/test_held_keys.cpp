@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "frontpanel/ClickArea.h"
 #include "frontpanel/HeldKeys.h"
 #include "scenario/SessionRecorder.h"
 #include "support/TempFolder.h"
@@ -106,20 +107,35 @@ TEST(HeldKeys, LosingTheKeyboardReleasesEveryKey) {
   EXPECT_TRUE(held.Press(2, 5000, false));
 }
 
-class HeldKeyWindow : public WindowTest, public ::testing::WithParamInterface<HeldCase> {};
-
 // The same sequences delivered to the running window, in one pump or in later ones as they
 // say: the instrument is handed F1 once per press.
+// Delivers the case's events as Qt::Key key to target from inside the running instrument's
+// pumps, and returns how many "key f1" steps were recorded.
+class HeldKeyWindow : public WindowTest, public ::testing::WithParamInterface<HeldCase> {
+ protected:
+  int F1Presses(QObject* (*target)(TForm1&), Qt::Key key);
+};
+
 TEST_P(HeldKeyWindow, TheRunningInstrumentSeesOneKeyPerPress) {
+  EXPECT_EQ(F1Presses([](TForm1& f) -> QObject* { return f.windowHandle(); }, Qt::Key_F1), GetParam().Actions);
+}
+
+// Space on the focused face key presses it, once per physical press too.
+TEST_P(HeldKeyWindow, SpaceOnTheFocusedF1KeyActsOncePerPress) {
+  EXPECT_EQ(F1Presses([](TForm1& f) -> QObject* { return f.Image3; }, Qt::Key_Space), GetParam().Actions);
+}
+
+int HeldKeyWindow::F1Presses(QObject* (*target)(TForm1&), Qt::Key keyCode) {
   const HeldCase& c = GetParam();
   ShowWindow();
   form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->Image3->setFocus(Qt::TabFocusReason);
   // Every key handed to the instrument is recorded as a step.
   TempFolder folder;
   SessionRecorder session;
   std::string error;
-  ASSERT_TRUE(session.Open(folder / "held.scn", "held", &error)) << error;
+  EXPECT_TRUE(session.Open(folder / "held.scn", "held", &error)) << error;
   form->SetRecorder(&session);
   uint64_t lastPump = 0;
   size_t next = 0;
@@ -135,10 +151,10 @@ TEST_P(HeldKeyWindow, TheRunningInstrumentSeesOneKeyPerPress) {
                       return;
                     }
                     lastPump = form->Pumps();
-                    QKeyEvent key(event.Press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier,
+                    QKeyEvent key(event.Press ? QEvent::KeyPress : QEvent::KeyRelease, keyCode, Qt::NoModifier,
                                   QString(), event.Repeat);
                     key.setTimestamp(event.Time);
-                    QCoreApplication::sendEvent(form->windowHandle(), &key);
+                    QCoreApplication::sendEvent(target(*form), &key);
                     ++next;
                   }
                   form->close();
@@ -152,7 +168,7 @@ TEST_P(HeldKeyWindow, TheRunningInstrumentSeesOneKeyPerPress) {
   std::ifstream in(folder / "held.scn");
   int keys = 0;
   for (std::string line; std::getline(in, line);) keys += line == "key f1" ? 1 : 0;
-  EXPECT_EQ(keys, c.Actions);
+  return keys;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<HeldCase>& row) {
