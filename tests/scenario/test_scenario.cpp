@@ -11,6 +11,7 @@
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
 #include "scenario/Scenario.h"
+#include "scenario/SessionRecorder.h"
 #include "screens/Screens.h"
 #include "support/CountingHooks.h"
 #include "support/TempFolder.h"
@@ -352,6 +353,33 @@ TEST_F(ScenarioTest, AnOnAtTheDeepestNestingKeepsTheNextStepsInItsPump) {
                              "expect text \"CALIBRATE\" small\n");
   EXPECT_EQ(played.outcome.Status, ScenarioStatus::Passed) << played.outcome.Message;
   EXPECT_EQ(played.outcome.Expectations, 5);
+}
+
+// A session recorded at the window marks itself on its second line; without its closing
+// line it was cut short, and is rejected rather than passed with nothing checked. Files
+// without the mark (older recordings, hand-written scenarios) read as before.
+TEST_F(ScenarioTest, ARecordingCutShortIsNamedSo) {
+  const std::string opens = std::string("# Recorded with tq4sim\n") + RECORDING_OPENS + "\n";
+  const struct {
+    std::string text;
+    const char* problem;  // nullptr: sound
+  } cases[] = {
+      {opens + "button on\nwait 80\nexpect GNow 0\n" + RECORDING_ENDS + "\n", nullptr},
+      {opens + "button on\r\nwait 80\r\n" + RECORDING_ENDS + "\r\n\r\n\n", nullptr},
+      {"# Recorded with tq4sim\nbutton on\nwait 80\n", nullptr},
+      {opens + "button on\nwait 80\nexpect GNow 0\n", "it was cut short after line 5"},
+      {opens + "button on\nwait 80\nexpect GN", "it was cut short after line 5"},
+      {opens, "it was cut short after line 2"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = Parse(c.text);
+    EXPECT_EQ(parsed.sound, c.problem == nullptr) << c.text;
+    if (c.problem == nullptr) continue;
+    ASSERT_EQ(parsed.errors.size(), 1u) << c.text;
+    EXPECT_EQ(parsed.errors[0].Line, 0);
+    EXPECT_NE(parsed.errors[0].Message.find("the recording ends without its final state"), std::string::npos);
+    EXPECT_NE(parsed.errors[0].Message.find(c.problem), std::string::npos) << parsed.errors[0].Message;
+  }
 }
 
 TEST_F(ScenarioTest, TogetherHoldsOnlyStepsOfOnePump) {
