@@ -262,8 +262,8 @@ void TForm1::BindKeys() {
     void (TForm1::*Handler)();
     bool Repeats;
   };
-  // F1, F2, Return, keypad Enter and Pause act once per physical press (see FaceKeys);
-  // these repeat, or take a modifier that a repeat pair never splits from its key.
+  // F1, F2, Return, keypad Enter and Pause act once per physical press (see FaceKeys); the
+  // knob's turns and F10's step repeat, and Ctrl+Space stays a plain shortcut.
   const Binding bindings[] = {
       {QKeySequence(Qt::CTRL | Qt::Key_Right), &TForm1::Button4Click, true},
       {QKeySequence(Qt::CTRL | Qt::Key_Left), &TForm1::Button3Click, true},
