@@ -92,13 +92,19 @@ void ClickArea::wheelEvent(QWheelEvent* event) {
 }
 
 void ClickArea::keyPressEvent(QKeyEvent* event) {
-  // Space presses the key once per press, as the instrument's own keys act.
+  // Space presses the key once per physical press, as the instrument's own keys act, however
+  // the desktop's repeat of a held Space arrives (see HeldKeys).
   if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
     event->accept();
-    if (!event->isAutoRepeat()) emit clicked();
+    if (space_.Press(Qt::Key_Space, event->timestamp(), event->isAutoRepeat())) emit clicked();
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void ClickArea::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space) space_.Release(Qt::Key_Space, event->timestamp(), event->isAutoRepeat());
+  QWidget::keyReleaseEvent(event);
 }
 
 void ClickArea::focusInEvent(QFocusEvent* event) {
@@ -111,6 +117,8 @@ void ClickArea::focusInEvent(QFocusEvent* event) {
 
 void ClickArea::focusOutEvent(QFocusEvent* event) {
   focusMark_ = false;
+  // A Space held while the focus leaves is released elsewhere.
+  space_.Clear();
   update();
   QWidget::focusOutEvent(event);
 }

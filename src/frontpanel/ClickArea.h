@@ -8,6 +8,7 @@
 #pragma once
 #include <QWidget>
 
+#include "frontpanel/HeldKeys.h"
 #include "frontpanel/WheelNotches.h"
 
 class ClickArea final : public QWidget {
@@ -30,11 +31,13 @@ class ClickArea final : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
   bool pressed_ = false;
   bool focusMark_ = false;  // the focus came from the keyboard
+  HeldKeys space_;          // Space, pressed once per physical press
   WheelNotches wheel_;  // positive away from the user
 };

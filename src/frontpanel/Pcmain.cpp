@@ -13,6 +13,8 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -31,6 +33,7 @@
 #include "frontpanel/FacePicture.h"
 #include "frontpanel/LcdImage.h"
 #include "frontpanel/LedShape.h"
+#include "frontpanel/StatusLine.h"
 #include "frontpanel/WindowAccessible.h"
 #include "frontpanel/WindowPlayer.h"
 #include "instrument/Hardware.h"
@@ -162,7 +165,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Button1 = MakeButton(this, "Button1", "ON", 24, 328, 129, 49);
   Button2 = MakeButton(this, "Button2", "OFF", 176, 328, 137, 49);
   TrackBar1 = MakeSlider(this, "TrackBar1", 448, 8);
-  StatusBar1 = Place(new QStatusBar(this), "StatusBar1", 0, 385, CLIENT_WIDTH, 19);
+  StatusBar1 = Place(new StatusLine(this), "StatusBar1", 0, 385, CLIENT_WIDTH, 19);
   StatusBar1->setSizeGripEnabled(false);
 
   Panel1 = Place(new QFrame(this), "Panel1", 39, 92, 231, 135);
@@ -259,15 +262,11 @@ void TForm1::BindKeys() {
     void (TForm1::*Handler)();
     bool Repeats;
   };
+  // F1, F2, Return, keypad Enter and Pause act once per physical press (see FaceKeys); the
+  // knob's turns and F10's step repeat, and Ctrl+Space stays a plain shortcut.
   const Binding bindings[] = {
-      {QKeySequence(Qt::Key_F1), &TForm1::Image3Click, false},
-      {QKeySequence(Qt::Key_F2), &TForm1::Image6Click, false},
-      {QKeySequence(Qt::Key_Return), &TForm1::Image5Click, false},
-      // The keypad's Enter; a shortcut also matches it with the keypad modifier.
-      {QKeySequence(Qt::Key_Enter), &TForm1::Image5Click, false},
       {QKeySequence(Qt::CTRL | Qt::Key_Right), &TForm1::Button4Click, true},
       {QKeySequence(Qt::CTRL | Qt::Key_Left), &TForm1::Button3Click, true},
-      {QKeySequence(Qt::Key_Pause), &TForm1::TogglePause, false},
       {QKeySequence(Qt::CTRL | Qt::Key_Space), &TForm1::TogglePause, false},
       {QKeySequence(Qt::Key_F10), &TForm1::StepOnePass, true},
   };
@@ -277,6 +276,47 @@ void TForm1::BindKeys() {
     shortcut->setAutoRepeat(binding.Repeats);
     connect(shortcut, &QShortcut::activated, this, binding.Handler);
   }
+  QCoreApplication::instance()->installEventFilter(new FaceKeys(*this));
+}
+
+// The keys that act once per physical press, seen where the window receives them, before
+// any control: each press and release goes to a HeldKeys, and only a fresh press of a key
+// without modifiers (the keypad's own aside) acts. The window losing the keyboard counts
+// every key as released, since the release then goes to another window.
+TForm1::FaceKeys::FaceKeys(TForm1& form) : QObject(&form), form_(form) {}
+
+bool TForm1::FaceKeys::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::WindowDeactivate && watched == &form_) {
+    held_.Clear();
+    return false;
+  }
+  if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || watched == nullptr ||
+      watched != static_cast<QObject*>(form_.windowHandle())) {
+    return false;
+  }
+  static const struct {
+    Qt::Key Key;
+    void (TForm1::*Handler)();
+  } KEYS[] = {{Qt::Key_F1, &TForm1::Image3Click},
+              {Qt::Key_F2, &TForm1::Image6Click},
+              {Qt::Key_Return, &TForm1::Image5Click},
+              {Qt::Key_Enter, &TForm1::Image5Click},
+              {Qt::Key_Pause, &TForm1::TogglePause}};
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  for (const auto& each : KEYS) {
+    if (key->key() != each.Key) continue;
+    const uint64_t when = key->timestamp();
+    if (type == QEvent::KeyRelease) {
+      held_.Release(each.Key, when, key->isAutoRepeat());
+      return true;
+    }
+    const bool fresh = held_.Press(each.Key, when, key->isAutoRepeat());
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (fresh) (form_.*each.Handler)();
+    return true;
+  }
+  return false;
 }
 
 // Tooltips naming each key control and its keyboard key; accessible names and descriptions
@@ -320,12 +360,16 @@ void TForm1::Button1Click() {
   if (closing_) {
     return;
   }
+  const uint64_t before = pumps_;
   if (recorder_ != nullptr) recorder_->PowerOn({inPump_, pumps_});
   PowerOn();
+  // At the deepest nesting ON only restarts the innermost splash, from the end of this pump:
+  // the clicks after it are still handled in this pump.
+  if (recorder_ != nullptr && inPump_ && pumps_ == before) recorder_->PowerOnRestarted(pumps_);
 }
 
 void TForm1::Button2Click() {
-  if (recorder_ != nullptr) recorder_->PowerOff({inPump_, pumps_});
+  if (recorder_ != nullptr) recorder_->PowerOff({inPump_, pumps_}, State.PowerOffRequested != 0);
   RequestPowerOff();
   depthAtOff_ = PowerOnNesting();
 }
@@ -519,7 +563,7 @@ void TForm1::ShowStatus() {
   if (parts.isEmpty()) {
     StatusBar1->clearMessage();
   } else {
-    StatusBar1->showMessage(parts.join(QStringLiteral("  |  ")));
+    StatusBar1->showMessage(parts.join(StatusLine::SEPARATOR));
   }
 }
 

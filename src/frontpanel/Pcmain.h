@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "frontpanel/FramePacer.h"
+#include "frontpanel/HeldKeys.h"
 #include "instrument/Panel.h"
 
 class ClickArea;
@@ -175,6 +176,17 @@ class TForm1 final : public QWidget, public Panel {
   void WaitWhilePaused();
   void ShowStatus();
   void ShowToolTipClearOfControls(QWidget* control);
+
+  // F1, F2, the knob's push and Pause from the keyboard: once per physical press.
+  class FaceKeys final : public QObject {
+   public:
+    explicit FaceKeys(TForm1& form);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    TForm1& form_;
+    HeldKeys held_;
+  };
 
   QString faceError_;
   FramePacer pacer_;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <ctime>
+#include <ostream>
 
 #include "frontpanel/Pcmain.h"
 #include "frontpanel/WindowView.h"
@@ -20,19 +21,29 @@ bool WindowRecorder::Open(const std::string& path, std::string* error) {
   return session_.Open(path, first, error);
 }
 
-void WindowRecorder::Attach(TForm1& form) {
+void WindowRecorder::Attach(TForm1& form, std::ostream& err) {
   form_ = &form;
   form.SetRecorder(&session_);
   form.SetStatus(TForm1::StatusPart::Recording,
                  QStringLiteral("Recording to %1").arg(QString::fromStdString(session_.Path())));
   form.SetCloseHook([this] { Finish(); });
+  session_.OnFailure([this, &err](const std::string& reason) {
+    err << "tq4sim: the recording stopped: " << reason << "\n";
+    err.flush();
+    if (form_ != nullptr) {
+      form_->SetStatus(TForm1::StatusPart::Recording,
+                       QStringLiteral("RECORDING STOPPED: %1").arg(QString::fromStdString(reason)));
+    }
+  });
 }
 
-void WindowRecorder::Finish() {
+void WindowRecorder::Finish(bool quietly) {
   if (form_ == nullptr || !session_.IsOpen()) return;
   std::array<uint8_t, FRAME_BUFFER_SIZE> frame{};
   form_->ShownFrame(frame.data());
   session_.Finish({form_->InPump(), form_->Pumps()}, WindowView(*form_, 0), frame.data());
+  if (quietly) return;
   form_->SetRecorder(nullptr);
-  form_->SetStatus(TForm1::StatusPart::Recording, QString());
+  // A failure stays shown until the window closes.
+  if (!session_.Failed()) form_->SetStatus(TForm1::StatusPart::Recording, QString());
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Recording the window: every step done at it goes to a scenario file as it happens (see
-// SessionRecorder), and when the window closes the final state follows as expectations.
+// SessionRecorder), and when the window closes the final state follows as expectations. A
+// write that fails is shown at once in the status bar and on standard error.
 #pragma once
+#include <iosfwd>
 #include <string>
 
 #include "scenario/SessionRecorder.h"
@@ -10,13 +12,16 @@ class TForm1;
 
 class WindowRecorder {
  public:
-  // Creates the file; false, with the reason, when it cannot be created.
+  // Creates the file; false, with the reason, when it cannot be created or written.
   bool Open(const std::string& path, std::string* error);
-  // Records form from now until it closes.
-  void Attach(TForm1& form);
-  // Writes the final state and closes the file (done when the window closes).
-  void Finish();
+  // Records form from now until it closes; failures are told on err too.
+  void Attach(TForm1& form, std::ostream& err);
+  // Writes the final state and closes the file (done when the window closes). quietly: the
+  // window can no longer be shown anything (the application is ending under it).
+  void Finish(bool quietly = false);
   const SessionRecorder& Session() const { return session_; }
+  // A write failed at some point: the recording is not whole.
+  bool Failed() const { return session_.Failed(); }
 
  private:
   SessionRecorder session_;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iostream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <exception>
@@ -39,20 +40,32 @@ namespace {
   std::_Exit(1);
 }
 
+// The value of Qt's option -name (or --name) on the command line; empty when not given.
+std::string QtOptionValue(int argc, char** argv, std::string_view name) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    std::string_view arg(argv[i]);
+    arg.remove_prefix(arg.starts_with("--") ? 2 : arg.starts_with("-") ? 1 : 0);
+    if (argv[i][0] == '-' && arg == name) return argv[i + 1];
+  }
+  return "";
+}
+
 // True when the platform is chosen explicitly (QT_QPA_PLATFORM=offscreen, -platform vnc):
 // then it need not be a display, and Qt says itself what goes wrong.
 bool PlatformChosen(int argc, char** argv) {
-  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    return true;
-  }
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg(argv[i]);
-    if (arg == "-platform" || arg == "--platform") {
-      return true;
-    }
-  }
-  return false;
+  return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !QtOptionValue(argc, argv, "platform").empty();
 }
+
+// The X display the window opens on, as the user named it: Qt's -display option, else
+// DISPLAY; empty when neither is given.
+std::string DisplayName(int argc, char** argv) {
+  const std::string given = QtOptionValue(argc, argv, "display");
+  if (!given.empty()) return "-display " + given;
+  const std::string variable = qEnvironmentVariable("DISPLAY").toStdString();
+  return variable.empty() ? "" : "DISPLAY=" + variable;
+}
+int savedArgc = 0;
+char** savedArgv = nullptr;
 
 // While the application object is made, Qt's messages are held back. The X platform's "could
 // not connect to display" turns the fatal message that follows into the one line; any other
@@ -85,8 +98,8 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     return;
   }
   if (displayRefused) {
-    const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
-    NoDisplay(display.empty() ? "DISPLAY is not set" : "DISPLAY=" + display + " cannot be opened");
+    const std::string display = DisplayName(savedArgc, savedArgv);
+    NoDisplay(display.empty() ? "DISPLAY is not set" : display + " cannot be opened");
   }
   ShowHeldMessages();
   qtMessages(type, context, message);
@@ -98,8 +111,9 @@ void Usage(std::FILE* to) {
       "usage: tq4sim [options]\n"
       "  the TQ-4 simulator window; the instrument is off until ON is clicked\n"
       "  --record FILE.scn  writes everything done at the window as a scenario, as it happens;\n"
-      "                     when the window closes (or on Ctrl+C or SIGTERM) the final state\n"
-      "                     follows as expectations: tq4-scenario FILE.scn replays it headless\n"
+      "                     when the window closes (or on Ctrl+C, SIGTERM or SIGHUP) the final\n"
+      "                     state follows as expectations: tq4-scenario FILE.scn replays it\n"
+      "                     headless. A write that fails is shown at once, and the status is 1\n"
       "  --play FILE        plays a scenario (FILE.scn) in the window at its pace, checking its\n"
       "                     expectations; any other file is a G profile, played as a flight\n"
       "                     after ON and the splash. A file dropped on the window plays too\n"
@@ -210,8 +224,23 @@ void CloseOnSignals(TForm1& window) {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // SIGHUP too: the terminal the simulator was started from closing.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// The record file is the file to be played (the same file through any path or link):
+// recording would empty it before it is played.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {}, second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// When the X connection is lost, Qt ends the application with exit(1) from inside its event
+// loop: the recording still gets its final state, from the window as it was.
+WindowRecorder* recorderAtExit = nullptr;
+void FinishRecordingAtExit() {
+  if (recorderAtExit != nullptr) recorderAtExit->Finish(true);
 }
 
 // Another X client may destroy the window (xdotool windowclose, a window manager's kill):
@@ -241,9 +270,13 @@ class WindowDestroyedFilter final : public QAbstractNativeEventFilter {
 int main(int argc, char** argv) {
   Options options;
   std::string problem;
+  savedArgc = argc;
+  savedArgv = argv;
+  // A file size limit reached while recording is a write error the window reports, not a
+  // signal that ends the session unrecorded.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!ReadOptions(argc, argv, &options, &problem)) {
-    std::fprintf(stderr, "tq4sim: %s\n", problem.c_str());
-    Usage(stderr);
+    std::fprintf(stderr, "tq4sim: %s\nTry 'tq4sim --help' for more information.\n", problem.c_str());
     return 2;
   }
   if (options.Help) {
@@ -253,6 +286,11 @@ int main(int argc, char** argv) {
   if (options.Version) {
     std::printf("tq4sim %s\n", TQ4_VERSION);
     return 0;
+  }
+  if (!options.Play.empty() && !options.Record.empty() && SameFile(options.Play, options.Record)) {
+    std::fprintf(stderr, "tq4sim: --record '%s' is the file --play '%s' plays: recording would empty it; record to another file\n",
+                 options.Record.c_str(), options.Play.c_str());
+    return 2;
   }
   if (!options.Play.empty()) {
     // Read and checked now, so a wrong file is told before any window opens.
@@ -264,7 +302,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!PlatformChosen(argc, argv) && qEnvironmentVariableIsEmpty("DISPLAY") &&
+  if (!PlatformChosen(argc, argv) && DisplayName(argc, argv).empty() &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
   }
@@ -302,9 +340,17 @@ int main(int argc, char** argv) {
     TForm1 window;
     WindowDestroyedFilter destroyed(window);
     app->installNativeEventFilter(&destroyed);
-    if (!options.Record.empty()) recorder.Attach(window);
-    // Ctrl+C and SIGTERM close the window, so a recording gets its final state and the
-    // socket file is removed.
+    // Only while the window lives: an exception ending it leaves nothing to finish from.
+    struct AtExitWhileTheWindowLives {
+      ~AtExitWhileTheWindowLives() { recorderAtExit = nullptr; }
+    } atExit;
+    if (!options.Record.empty()) {
+      recorder.Attach(window, std::cerr);
+      recorderAtExit = &recorder;
+      std::atexit(FinishRecordingAtExit);
+    }
+    // Ctrl+C, SIGTERM and SIGHUP close the window, so a recording gets its final state and
+    // the socket file is removed.
     if (!options.Record.empty() || !options.Listen.empty()) CloseOnSignals(window);
     if (!options.Listen.empty()) server.Attach(window);
     if (!options.GFrom.empty()) feed.Attach(window);
@@ -319,7 +365,8 @@ int main(int argc, char** argv) {
     const int status = app->exec();
     feed.Close();
     server.Close();
-    return status;
+    // A recording that could not be written whole was told at once; the status says so too.
+    return status == 0 && recorder.Failed() ? 1 : status;
   } catch (const std::exception& error) {
     TApplication::ShowException(QString::fromLocal8Bit(error.what()));
   } catch (...) {

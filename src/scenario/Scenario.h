@@ -53,7 +53,8 @@ struct ScenarioStep {
   StepKind Kind;
   int Line;                     // 1-based line of the step in its file
   std::string Source;           // the step as written, without its comment
-  int64_t Value = 0;            // slider position, key code, preset index, tick, passes, expected value
+  int64_t Value = 0;            // slider position, key code, preset index, tick, passes, expected value;
+                                // button off: 1 inside "together" (the next step runs in the same pump)
   const StateField* Field = nullptr;
   ScreenHandler Screen = nullptr;
   std::string Frame;            // expected LCD picture (64 lines of 114 '#', '.' or '?', or the region's)

@@ -4,6 +4,7 @@
 // the runner's headless panel here, the window's real controls in the simulator.
 #include <array>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -279,17 +280,24 @@ class ScenarioPlayback::Player {
         continue;
       }
       if (step.Kind == StepKind::ButtonOn) {
-        // A nested power-on: the steps that follow play in its pumps.
+        // A nested power-on: the steps that follow play in its pumps. At the deepest nesting
+        // ON only restarts the innermost splash once this pump is over, and no pass runs in
+        // between: the steps after it run in this pump, as clicks after it do at the window.
+        const uint64_t before = Pumps();
         panel_.PressOn();
-        return;
+        if (Pumps() != before || stopped_ || finished_) return;
+        continue;
       }
-      if (step.Kind == StepKind::ButtonOff) {
+      if (step.Kind == StepKind::ButtonOff && step.Value == 0) {
         // The steps that follow wait until the instrument has reacted: off, or the next
-        // pump of a splash that goes on.
+        // pump of a splash that goes on. An OFF pressed again before that (a splash goes on
+        // after the first) has nothing left to change, so its steps wait for the instrument
+        // to be off: every splash still owed has ended and no run loop was entered.
+        const bool again = State.PowerOffRequested != 0;
         panel_.PressOff();
         waiting_ = true;
         waitStep_ = nullptr;
-        resumeAt_ = Pumps() + 1;
+        resumeAt_ = again ? UINT64_MAX : Pumps() + 1;
         return;
       }
       Perform(step);

@@ -12,6 +12,7 @@
 #include "lcd/LcdGeometry.h"
 #include "scenario/Profile.h"
 #include "scenario/Scenario.h"
+#include "scenario/SessionRecorder.h"
 #include "scenario/TextKit.h"
 #include "scripted/FrameText.h"
 #include "screens/Keys.h"
@@ -210,6 +211,7 @@ class Reader {
       if (source.empty()) continue;
       ReadStep(number, source);
     }
+    if (togetherLine_ != 0) Error(togetherLine_, "the 'together' has no 'end'");
     while (blocks_.size() > 1) {
       Error(blocks_.back().Line, "the 'repeat' has no 'end'");
       blocks_.pop_back();
@@ -297,6 +299,13 @@ class Reader {
       return true;
     };
 
+    // Inside "together" every step runs in one pump: nothing that lets a pass go by.
+    if (togetherLine_ != 0 && (verb == "wait" || verb == "play" || verb == "keys" || verb == "repeat" ||
+                               verb == "together")) {
+      return Error(line, "'" + verb + "' lets passes go by, so it cannot be inside 'together' (line " +
+                             std::to_string(togetherLine_) + "), whose steps run in one pump");
+    }
+
     if (verb == "slider") {
       if (!need(2, "slider y|z <0..4096>")) return;
       const std::string axis = Lower(w[1]);
@@ -368,8 +377,18 @@ class Reader {
       step.Value = count;
       OpenRepeat(step, count);
       return;
+    } else if (verb == "together") {
+      // The steps up to "end" run in one pump, as clicks that reach the window together; a
+      // "button off" among them lets no pass go by. Nothing of it is a step of its own.
+      if (!need(0, "together ... end (steps run in one pump)")) return;
+      togetherLine_ = line;
+      return;
     } else if (verb == "end") {
-      if (!need(0, "end (after the steps of a repeat)")) return;
+      if (!need(0, "end (after the steps of a repeat or of a together)")) return;
+      if (togetherLine_ != 0) {
+        togetherLine_ = 0;
+        return;
+      }
       if (blocks_.size() < 2) return Error(line, "'end' without a 'repeat'");
       if (blocks_.back().RecordingLine != recordingLine_) {
         Error(line, "a recording started or stopped inside a repeat must be stopped or started inside it too");
@@ -387,6 +406,7 @@ class Reader {
         poweredOn_ = true;
       } else if (button == "off") {
         step.Kind = StepKind::ButtonOff;
+        step.Value = togetherLine_ != 0 ? 1 : 0;  // 1: the next step runs in the same pump
       } else if (button == "calibrate1g") {
         step.Kind = StepKind::Calibrate1G;
       } else if (button == "calibrate0g") {
@@ -475,7 +495,7 @@ class Reader {
     } else {
       return Error(line, "unknown step '" + w[0] +
                              "' (slider, preset, key, keys, button, tick, wait, play, expect, print, snapshot, record, "
-                             "repeat, end)");
+                             "repeat, together, end)");
     }
     Push(std::move(step));
   }
@@ -821,6 +841,7 @@ class Reader {
   size_t next_ = 0;
   bool poweredOn_ = false;  // a "button on" came before this step
   int recordingLine_ = 0;   // the line of the "record" step whose recording is open
+  int togetherLine_ = 0;    // the line of the "together" whose steps are being read
   std::vector<Block> blocks_;  // the scenario, then each repeat open around this line
   bool tooManySteps_ = false;
   int suggestions_ = 0;     // unknown names given the closest known ones
@@ -831,11 +852,37 @@ class Reader {
 
 }  // namespace
 
+namespace {
+
+// A session recorded at the window marks itself on its second line and ends with a line of
+// its own. Without that last line the simulator stopped before its window closed (killed,
+// the machine down, the disk full): the file holds no final state to check, and its last
+// step may be cut in the middle. Returns the number of the last line, or 0 when the text is
+// no recording or a whole one.
+size_t CutRecordingLines(std::string_view text) {
+  const std::vector<std::string> lines = SplitLines(text);
+  bool recording = false;
+  for (size_t i = 0; i < lines.size() && i < 3; ++i) recording = recording || Trim(lines[i]) == RECORDING_OPENS;
+  if (!recording) return 0;
+  size_t last = lines.size();
+  while (last > 0 && Trim(lines[last - 1]).empty()) --last;
+  return last > 0 && Trim(lines[last - 1]) == RECORDING_ENDS ? 0 : last;
+}
+
+}  // namespace
+
 bool ParseScenario(std::string_view text, const std::string& baseDir, Scenario& scenario,
                    std::vector<ScenarioError>& errors) {
   const size_t before = errors.size();
   // An editor may save the file with a UTF-8 byte order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (const size_t last = CutRecordingLines(text); last != 0) {
+    errors.push_back({0, "the recording ends without its final state: it was cut short after line " +
+                             std::to_string(last) +
+                             " (the simulator was killed, or its disk was full), so nothing can be checked; "
+                             "to play its steps anyway, delete its line 2"});
+    return false;
+  }
   Reader(text, baseDir, scenario, errors).ReadAll();
   if (scenario.TotalWait > SCENARIO_MAX_TOTAL_WAIT) {
     errors.push_back({0, "the waits and profile rows add up to " + std::to_string(scenario.TotalWait) + " passes, more than " +

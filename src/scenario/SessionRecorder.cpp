@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "instrument/InstrumentState.h"
 #include "scenario/StateFields.h"
@@ -36,18 +37,65 @@ bool SessionRecorder::Open(const std::string& path, std::string_view firstLine, 
     return false;
   }
   path_ = path;
+  error_.clear();
   Line(std::string("# ") + std::string(firstLine));
+  Line(RECORDING_OPENS);
+  if (Failed()) {
+    *error = error_;
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
   return true;
 }
 
+void SessionRecorder::Fail(const std::string& reason) {
+  if (Failed()) return;
+  error_ = reason;
+  if (failed_) failed_(error_);
+}
+
+// Each line reaches the file at once, and any failure is told at once: a full disk, or the
+// file gone from its folder (writes to a removed file succeed and are lost).
 void SessionRecorder::Line(std::string_view text) {
-  if (file_ == nullptr) return;
-  std::fwrite(text.data(), 1, text.size(), file_);
-  std::fputc('\n', file_);
-  std::fflush(file_);
+  if (file_ == nullptr || Failed()) return;
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size() &&
+                       std::fputc('\n', file_) != EOF && std::fflush(file_) == 0;
+  if (!written) {
+    const int code = errno;
+    return Fail("cannot write to '" + path_ + "': " + (code != 0 ? std::strerror(code) : "write error"));
+  }
+  struct stat status {};
+  if (::fstat(::fileno(file_), &status) == 0 && status.st_nlink == 0) {
+    Fail("'" + path_ + "' was removed (or its folder), so nothing more can be kept");
+  }
+}
+
+// The player lets the instrument react to "button off" before the next step: the first OFF
+// in a pump moves the steps to the next pump, an OFF pressed again to the moment the
+// instrument is off. What the user did next decides the form: a step in the same pump (or,
+// after an OFF pressed again, in a later pump of a splash going on) needs the OFF inside
+// "together", whose steps all run in one pump.
+void SessionRecorder::WriteOff(When next) {
+  const PendingOff off = off_;
+  off_ = {};
+  const bool plain = next.InPump ? (!off.Again && next.Pump > off.Pump) : true;
+  if (plain) {
+    Line("button off");
+    position_ = off.Pump + 1;
+    // After an OFF pressed again the player waits for the off state: nothing more to say.
+    if (off.Again) running_ = false;
+  } else {
+    Line("together");
+    Line("button off");
+    Line("end");
+    position_ = off.Pump;
+  }
 }
 
 void SessionRecorder::WaitUntil(When when) {
+  if (off_.Set) WriteOff(when);
   if (!when.InPump) {
     // The instrument has gone off since the last step. When it ran on for passes after that
     // step (a splash goes on to its end after OFF, and outer power-ons finish theirs), the
@@ -86,9 +134,11 @@ void SessionRecorder::PowerOn(When when) {
   running_ = true;
 }
 
-void SessionRecorder::PowerOff(When when) {
-  Step("button off", when);
-  position_ = when.Pump + 1;
+void SessionRecorder::PowerOff(When when, bool again) {
+  if (!when.InPump) return Step("button off", when);
+  FlushSliders(when);
+  WaitUntil(when);
+  off_ = {true, when.Pump, again};
 }
 
 void SessionRecorder::Slider(char axis, int32_t position) {
@@ -123,9 +173,7 @@ void SessionRecorder::Finish(When when, const PanelView& view, const uint8_t* sh
   if (file_ == nullptr) return;
   FlushSliders(when);
   WaitUntil(when);
-  std::string text = FinalExpectations(view, shownFrame);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  Line(text);
-  std::fclose(file_);
+  Line(FinalExpectations(view, shownFrame) + RECORDING_ENDS);
+  if (std::fclose(file_) != 0) Fail("cannot write to '" + path_ + "': " + std::strerror(errno));
   file_ = nullptr;
 }

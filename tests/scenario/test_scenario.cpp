@@ -11,6 +11,7 @@
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
 #include "scenario/Scenario.h"
+#include "scenario/SessionRecorder.h"
 #include "screens/Screens.h"
 #include "support/CountingHooks.h"
 #include "support/TempFolder.h"
@@ -301,6 +302,101 @@ TEST_F(ScenarioTest, OffThenOnAgainPlaysTheRestOfTheScenario) {
   EXPECT_EQ(played.outcome.Status, ScenarioStatus::Passed) << played.outcome.Message;
   EXPECT_EQ(HookCalls[HookId::PowerOnFirst], 2);
   EXPECT_EQ(played.outcome.Pumps, 2u * (SPLASH_PASSES + 1));
+}
+
+// Where the steps around an OFF in the splash land: after a first OFF in the next splash
+// pump; after an OFF pressed again in a later splash pump, once the instrument is off (the
+// splash over, no run-loop pass); inside "together", in the OFF's own pump.
+TEST_F(ScenarioTest, StepsAroundAnOffInTheSplashLandWhereTheManualSays) {
+  struct Timed {
+    const char* name;
+    const char* text;
+  };
+  const Timed cases[] = {
+      {"OFF again in a later splash pump: the next steps run off",
+       "button on\nwait 29\nbutton off\nexpect Panel.Pumps 31\nwait 9\nexpect Panel.Pumps 40\nbutton off\n"
+       "expect Panel.Pumps 80\nexpect GNow 0\nexpect Panel.Led 0xFF0000\nexpect text \"kelvaneaero.co.uk\" small\n"
+       "button on\nwait 80\nexpect Panel.Pumps 161\nexpect screen ScreenMain\n"},
+      {"OFF again in the pump right after the first",
+       "button on\nwait 10\nbutton off\nbutton off\nexpect Panel.Pumps 80\nexpect PowerOffRequested 1\n"},
+      {"OFF and ON together: the ON nests in the OFF's pump and clears it",
+       "button on\nwait 30\ntogether\nbutton off\nexpect Panel.Pumps 31\nbutton on\nend\n"
+       "expect Panel.Pumps 32\nexpect PowerOffRequested 0\nwait 80\nexpect Panel.Pumps 112\n"
+       "expect screen ScreenMain\nexpect Panel.Led 0x800000\n"},
+      {"OFF and the knob together: the splash pass of the OFF takes the knob",
+       "button on\nwait 10\ntogether\nbutton off\nkey select\nend\nexpect Panel.Pumps 11\nwait 1\n"
+       "expect CalibrateMode 1\nwait 68\nexpect Panel.Pumps 80\n"},
+      {"OFF three times together, then the splash's last pump",
+       "button on\nwait 20\ntogether\nbutton off\nbutton off\nbutton off\nend\nexpect Panel.Pumps 21\n"
+       "wait 59\nexpect Panel.Pumps 80\nbutton off\nexpect Panel.Pumps 80\n"},
+      {"OFF again together, then clicks in later splash pumps",
+       "button on\nwait 20\nbutton off\ntogether\nbutton off\nend\nexpect Panel.Pumps 22\nwait 10\n"
+       "slider y 1000\nexpect Panel.Pumps 32\nwait 48\nexpect Panel.Pumps 80\nexpect AdcInputY 1000\n"},
+      {"together while off and in the run loop: the steps of one pump",
+       "together\nslider z 1648\nbutton off\nend\nbutton on\nwait 85\ntogether\nbutton off\nkey f1\nend\n"
+       "expect Panel.Pumps 86\nexpect PendingKey 4\n"},
+  };
+  for (const Timed& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Played played = Play(c.text);
+    EXPECT_EQ(played.outcome.Status, ScenarioStatus::Passed) << played.outcome.Message;
+  }
+}
+
+// At the deepest nesting ON only restarts the innermost splash once the pump is over: the
+// steps after it run in that pump, as clicks after it do at the window, and a knob pressed
+// there is taken by the restarted splash's first pass.
+TEST_F(ScenarioTest, AnOnAtTheDeepestNestingKeepsTheNextStepsInItsPump) {
+  const Played played = Play("repeat " + std::to_string(MAX_NESTED_POWER_ONS) +
+                             "\nbutton on\nend\nexpect Panel.Pumps 100\nbutton on\nkey select\n"
+                             "expect Panel.Pumps 100\nwait 1\nexpect CalibrateMode 0\nwait 1\nexpect CalibrateMode 1\n"
+                             "expect text \"CALIBRATE\" small\n");
+  EXPECT_EQ(played.outcome.Status, ScenarioStatus::Passed) << played.outcome.Message;
+  EXPECT_EQ(played.outcome.Expectations, 5);
+}
+
+// A session recorded at the window marks itself on its second line; without its closing
+// line it was cut short, and is rejected rather than passed with nothing checked. Files
+// without the mark (older recordings, hand-written scenarios) read as before.
+TEST_F(ScenarioTest, ARecordingCutShortIsNamedSo) {
+  const std::string opens = std::string("# Recorded with tq4sim\n") + RECORDING_OPENS + "\n";
+  const struct {
+    std::string text;
+    const char* problem;  // nullptr: sound
+  } cases[] = {
+      {opens + "button on\nwait 80\nexpect GNow 0\n" + RECORDING_ENDS + "\n", nullptr},
+      {opens + "button on\r\nwait 80\r\n" + RECORDING_ENDS + "\r\n\r\n\n", nullptr},
+      {"# Recorded with tq4sim\nbutton on\nwait 80\n", nullptr},
+      {opens + "button on\nwait 80\nexpect GNow 0\n", "it was cut short after line 5"},
+      {opens + "button on\nwait 80\nexpect GN", "it was cut short after line 5"},
+      {opens, "it was cut short after line 2"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = Parse(c.text);
+    EXPECT_EQ(parsed.sound, c.problem == nullptr) << c.text;
+    if (c.problem == nullptr) continue;
+    ASSERT_EQ(parsed.errors.size(), 1u) << c.text;
+    EXPECT_EQ(parsed.errors[0].Line, 0);
+    EXPECT_NE(parsed.errors[0].Message.find("the recording ends without its final state"), std::string::npos);
+    EXPECT_NE(parsed.errors[0].Message.find(c.problem), std::string::npos) << parsed.errors[0].Message;
+  }
+}
+
+TEST_F(ScenarioTest, TogetherHoldsOnlyStepsOfOnePump) {
+  const RejectedLine cases[] = {
+      {"together\nwait 1\nend", "'wait' lets passes go by, so it cannot be inside 'together' (line 3)"},
+      {"together\nkeys f1\nend", "'keys' lets passes go by"},
+      {"together\nrepeat 2\nend\nend", "'repeat' lets passes go by"},
+      {"together\ntogether\nend", "'together' lets passes go by"},
+      {"together\nbutton off", "the 'together' has no 'end'"},
+      {"together 2\nend", "together ... end"},
+  };
+  for (const RejectedLine& c : cases) {
+    const Parsed parsed = Parse(std::string("button on\nwait 80\n") + c.line + "\n");
+    EXPECT_FALSE(parsed.sound) << c.line;
+    ASSERT_FALSE(parsed.errors.empty()) << c.line;
+    EXPECT_NE(parsed.errors[0].Message.find(c.message), std::string::npos) << parsed.errors[0].Message;
+  }
 }
 
 struct Misplayed {

@@ -7,6 +7,9 @@
 execute_process(COMMAND mktemp -d OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(WRITE ${dir}/edited.scn "button on\nwait 80\nkey sideways\n")
 file(WRITE ${dir}/bad.csv "y,z\n2048,9999\n")
+# A scenario and a link to it: recording into the link would empty the scenario.
+file(WRITE ${dir}/same.scn "button on\nwait 80\n")
+file(CREATE_LINK ${dir}/same.scn ${dir}/link.scn SYMBOLIC)
 set(cases
   "--help | 0 | --record FILE.scn"
   "--version | 0 | tq4sim ${VERSION}"
@@ -17,6 +20,9 @@ set(cases
   "--play ${dir}/edited.scn | 2 | ${dir}/edited.scn:3: "
   "--play ${dir}/bad.csv | 2 | out of range"
   "--record ${dir}/no/such/folder.scn | 2 | tq4sim: cannot create '${dir}/no/such/folder.scn'"
+  "--record /dev/full | 2 | tq4sim: cannot write to '/dev/full': No space left on device"
+  "--record ${dir}/link.scn --play ${dir}/same.scn | 2 | is the file --play '${dir}/same.scn' plays"
+  "--play ${dir}/same.scn --record ${dir}/same.scn | 2 | recording would empty it"
 )
 foreach(case IN LISTS cases)
   string(REPLACE " | " ";" fields "${case}")
@@ -31,6 +37,15 @@ foreach(case IN LISTS cases)
     message(SEND_ERROR "${case}: status ${status}, wanted ${want_status} and '${want}':\n${out}${err}")
   endif()
 endforeach()
+# An unknown option: one line naming it and where to look, not the whole usage.
+execute_process(COMMAND ${SIM} --frobnicate RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT err STREQUAL "tq4sim: unknown option '--frobnicate'\nTry 'tq4sim --help' for more information.\n" OR NOT out STREQUAL "")
+  message(SEND_ERROR "--frobnicate: wanted one line and the pointer to --help:\n${out}${err}")
+endif()
+file(READ ${dir}/same.scn kept)
+if(NOT kept STREQUAL "button on\nwait 80\n")
+  message(SEND_ERROR "the scenario to be played was changed by --record through a link: '${kept}'")
+endif()
 if(EXISTS ${dir}/no)
   message(SEND_ERROR "a record file that cannot be created left a folder behind")
 endif()

@@ -9,6 +9,8 @@ set(cases
   "WAYLAND_DISPLAY=tq4-none | none | (DISPLAY is not set)"
   "QT_QPA_PLATFORM=xcb | none | (DISPLAY is not set)"
   "none | -platform offscreen | starts"
+  "none | -display :4998 | (-display :4998 cannot be opened)"
+  "DISPLAY=:4999 | --display :4998 | (-display :4998 cannot be opened)"
 )
 # Qt's runtime folder: one of this test's own, rather than the /tmp/runtime-<user> it would
 # make and leave behind.

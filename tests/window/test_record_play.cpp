@@ -11,7 +11,9 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -58,7 +60,7 @@ class RecordPlayTest : public WindowTest {
     const std::string path = folder / "session.scn";
     std::string error;
     EXPECT_TRUE(recorder.Open(path, &error)) << error;
-    recorder.Attach(*form);
+    recorder.Attach(*form, std::cerr);
     ShowActiveWindow();
     script.Start();
     drive();
@@ -222,6 +224,73 @@ const Session SESSIONS[] = {
                   t.CloseAt(f.Pumps() + 50);  // closed during the next splash
                   ClickOn(f.Button1);
                 }},
+        // Clicks that reach one pump of the splash together with an OFF: the replay keeps
+        // them in that pump, as the window handled them.
+        Session{"OffAndOnInOnePumpOfTheSplash",
+                [](RecordPlaySessions& t) {
+                  TForm1& f = t.Form();
+                  t.AtPump(31, [&] {
+                    ClickOn(f.Button2);
+                    ClickOn(f.Button1);  // nests a power-on that clears the OFF
+                  });
+                  t.CloseAt(31 + 210);
+                  ClickOn(f.Button1);
+                }},
+        Session{"OffThreeTimesInOnePumpOfTheSplash",
+                [](RecordPlaySessions& t) {
+                  TForm1& f = t.Form();
+                  t.AtPump(20, [&] {
+                    for (int i = 0; i < 3; ++i) ClickOn(f.Button2);
+                  });
+                  ClickOn(f.Button1);
+                  t.CloseAt(f.Pumps() + 40);
+                  ClickOn(f.Button1);
+                }},
+        Session{"OffThenKeysAndSlidersInOnePumpOfTheSplash",
+                [](RecordPlaySessions& t) {
+                  TForm1& f = t.Form();
+                  t.AtPump(50, [&] {
+                    ClickOn(f.Button2);
+                    t.Press(Qt::Key_F1);
+                    f.TrackBar2->setValue(1648);
+                  });
+                  t.AtPump(79, [&] {
+                    ClickOn(f.Button2);
+                    t.Press(Qt::Key_Return);
+                  });
+                  ClickOn(f.Button1);
+                  t.CloseAt(f.Pumps() + 90);
+                  ClickOn(f.Button1);
+                }},
+        Session{"OffAgainInALaterSplashPumpThenMoreClicks",
+                [](RecordPlaySessions& t) {
+                  TForm1& f = t.Form();
+                  t.AtPump(30, [&] { ClickOn(f.Button2); });
+                  t.AtPump(40, [&] { ClickOn(f.Button2); });  // OFF again: nothing left to change
+                  t.AtPump(50, [&] { f.TrackBar1->setValue(1000); });  // read by the warm-up
+                  t.AtPump(60, [&] { ClickOn(f.Button2); });
+                  t.AtPump(79, [&] { ClickOn(f.Button5); });
+                  ClickOn(f.Button1);
+                  t.CloseAt(f.Pumps() + 85);
+                  ClickOn(f.Button1);
+                }},
+        Session{"OffInTheLastSplashPumpThenOffTwiceInANestedSplash",
+                [](RecordPlaySessions& t) {
+                  TForm1& f = t.Form();
+                  t.AtPump(80, [&] {
+                    ClickOn(f.Button2);
+                    t.Press(Qt::Key_F2);
+                  });
+                  ClickOn(f.Button1);
+                  const uint64_t again = f.Pumps();
+                  t.AtPump(again + 90, [&] { ClickOn(f.Button1); });  // nested in the run loop
+                  t.AtPump(again + 120, [&] {
+                    ClickOn(f.Button2);
+                    ClickOn(f.Button2);
+                    t.Press(Qt::Key_F1);
+                  });
+                  ClickOn(f.Button1);  // returns once the nested splash is over
+                }},
         Session{"KeysWhileOffAndClosedWhileOff",
                 [](RecordPlaySessions& t) {
                   TForm1& f = t.Form();
@@ -249,6 +318,33 @@ TEST_F(RecordPlayTest, EachStepReachesTheFileAsItHappens) {
   EXPECT_NE(midway.find("button on\nwait "), std::string::npos) << midway;
   EXPECT_EQ(midway.substr(midway.size() - 11), "key select\n") << midway;
   EXPECT_EQ(Replay(path), "passed");
+}
+
+// A recording that can no longer be written says so at once, in the status bar and on
+// standard error, and keeps saying so; nothing more is written after the failure.
+TEST_F(RecordPlayTest, AWriteFailureIsShownAtOnce) {
+  std::ostringstream err;
+  QString shown;
+  const std::string path = folder / "session.scn";
+  std::string error;
+  ASSERT_TRUE(recorder.Open(path, &error)) << error;
+  recorder.Attach(*form, err);
+  ShowActiveWindow();
+  At(RunPass(2), [&] { std::remove(path.c_str()); });  // the file removed under the recorder
+  At(RunPass(3), [&] {
+    Key(Qt::Key_Return);
+    shown = form->StatusBar1->currentMessage();
+  });
+  At(RunPass(5), [this] { form->close(); });
+  script.Start();
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_TRUE(recorder.Failed());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("RECORDING STOPPED: '") + QString::fromStdString(path) +
+                               QStringLiteral("' was removed")))
+      << shown.toStdString();
+  EXPECT_EQ(err.str(), "tq4sim: the recording stopped: '" + path +
+                           "' was removed (or its folder), so nothing more can be kept\n");
+  EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral("RECORDING STOPPED")));
 }
 
 // A held face key acts once per press whatever the desktop repeats; the knob's turns repeat.

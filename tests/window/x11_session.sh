@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The simulator on a real X server (an Xvfb of its own): a session worked with synthetic X
 # input and recorded with --record, cut short by SIGTERM, replays headless to the identical
-# frame and state; a click right after a tooltip showed is not lost; and the window destroyed by
-# another X client ends the simulator with status 0.
+# frame and state; a click right after a tooltip showed is not lost; the X connection killed
+# still finishes the recording; -display opens the window with DISPLAY unset; and the window
+# destroyed by another X client ends the simulator with status 0.
 # Usage: x11_session.sh TQ4SIM TQ4-SCENARIO
 set -u
 sim=$1
@@ -65,6 +66,29 @@ status=$?
 grep -q '^key ccw$' "$dir/session.scn" || fail "the click on AntiClockwise after the tooltip was lost: $(cat "$dir/session.scn")"
 grep -q '^expect lcd$' "$dir/session.scn" || fail "SIGTERM did not write the final state"
 "$runner" "$dir/session.scn" || fail "the recorded session does not replay: $(sed -n '1,40p' "$dir/session.scn")"
+
+# The X connection killed by another client while recording: the recording still gets its
+# final state, and no leak is reported (status 1: the connection broke).
+"$sim" --record "$dir/killed.scn" 2>"$dir/killed.err" &
+pid=$!
+pids="$pids $pid"
+find_window
+click 88 352
+sleep 1
+xdotool windowkill "$WID"
+wait $pid
+status=$?
+grep -q "LeakSanitizer" "$dir/killed.err" && fail "a leak was reported when the X connection was killed: $(cat "$dir/killed.err")"
+tail -1 "$dir/killed.scn" | grep -qx '# end of the recording' || fail "the X connection killed left the recording without its final state"
+"$runner" "$dir/killed.scn" >/dev/null || fail "the recording of a killed X connection does not replay"
+
+# Qt's -display option opens the window with DISPLAY unset.
+env -u DISPLAY "$sim" -display "$DISPLAY" &
+pid=$!
+pids="$pids $pid"
+find_window
+kill -TERM $pid
+wait $pid
 
 "$sim" &
 pid=$!
