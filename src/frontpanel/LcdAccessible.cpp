@@ -246,13 +246,18 @@ GAlarm LcdSpeaker::Alarm() const {
 }
 
 const LcdSpeech& LcdSpeaker::Speech() {
-  // While frames are told, the speech as last told: a frame whose changes are not yet to be
-  // said is not listed again for a query (listing takes milliseconds, and a screen reader
-  // asks many questions about one event).
-  if (telling_ && announcer_.Seen()) return announcer_.Speech();
   std::array<uint8_t, FRAME_BUFFER_SIZE> frame{};
-  window_.ShownFrame(frame.data());
+  ReadFrame(frame.data());
   return announcer_.See(frame.data(), Alarm());
+}
+
+// The frame the LCD shows: the one presented, or read back from the picture.
+void LcdSpeaker::ReadFrame(uint8_t* frame) const {
+  if (const uint8_t* shown = window_.Image1->FrameShown()) {
+    std::copy(shown, shown + FRAME_BUFFER_SIZE, frame);
+  } else {
+    window_.ShownFrame(frame);
+  }
 }
 
 QString LcdSpeaker::Title() { return FromUtf8(Speech().Title); }
@@ -269,7 +274,7 @@ QString LcdSpeaker::Language() {
 void LcdSpeaker::Shown() {
   if (!listening_ && !QAccessible::isActive()) return;
   std::array<uint8_t, FRAME_BUFFER_SIZE> frame{};
-  window_.ShownFrame(frame.data());
+  ReadFrame(frame.data());
   LcdMoment moment;
   moment.Frame = frame.data();
   moment.Alarm = Alarm();
@@ -277,7 +282,6 @@ void LcdSpeaker::Shown() {
   moment.NowMs = clock_.elapsed();
   moment.HandOnSlider = UserMovingControl();
   moment.KeyState = KeyStateSignature(State);
-  telling_ = true;
   const std::string said = announcer_.Next(moment);
   if (said.empty()) return;
   const QString words = FromUtf8(said);

@@ -59,13 +59,13 @@ class LcdSpeaker final : public QObject {
 
  private:
   GAlarm Alarm() const;
+  void ReadFrame(uint8_t* frame) const;
   void Shown();
   bool UserMovingControl() const;
 
   TForm1& window_;
   LcdAnnouncer announcer_;
   LcdAnnouncement* announcement_;
-  bool telling_ = false;
   QElapsedTimer clock_;
   QElapsedTimer sinceSliderMoved_;
   QStringList announced_;
