@@ -27,6 +27,8 @@ class TForm1;
 
 // The notification that carries what is told: its name is the last announcement.
 class LcdAnnouncement final : public QObject {
+  Q_OBJECT
+
  public:
   explicit LcdAnnouncement(QObject* parent) : QObject(parent) {}
   QString Said() const { return said_; }
@@ -38,6 +40,8 @@ class LcdAnnouncement final : public QObject {
 };
 
 class LcdSpeaker final : public QObject {
+  Q_OBJECT
+
  public:
   // Reads the window's LCD; a child of its LCD image, which the accessible LCD finds.
   explicit LcdSpeaker(TForm1& window);

@@ -43,6 +43,9 @@ SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)' ?(\{.*
 # The walk: a key, the words Orca is to speak for it (a pattern), and what is not to be
 # heard meanwhile. None: the key's speech is not checked (a focus move on the way).
 WALK = [
+    # The instrument off: how soon Orca follows the focus in a window that waits for events.
+    ("Tab", r"OFF push button", "Tab to OFF, the instrument off"),
+    ("shift+Tab", r"ON push button", "back to ON"),
     ("space", r"KELVANE AERO TQ-4 1\.06.*", "ON: the splash, its finished names"),
     (None, r"Main display, [+-]\d+\.\d g, bar scale 6 g, .*cycles \d+ and \d+(\. LED dark red)?", "then the main display"),
     ("Tab", r"OFF push button", "Tab to OFF"),
@@ -240,9 +243,11 @@ def walk(orca, env, max_delay):
             said_before = len(orca.spoken)
             key_at = time.time()
             for i, key in enumerate(keys.split()):
-                # One key a pass at most reaches the instrument: keys a moment apart.
+                # One key a pass at most reaches the instrument: keys a moment apart, the
+                # delay counted from the last.
                 if i:
                     time.sleep(0.6)
+                key_at = time.time()
                 xdotool(env, "key", key)
         heard = orca.wait_for(pattern, key_at, 8 if keys else 15)
         if heard is None:
