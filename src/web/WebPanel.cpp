@@ -9,6 +9,7 @@
 #include "instrument/PowerOn.h"
 #include "measurement/Calibration.h"
 #include "web/PageBridge.h"
+#include "web/PageSpeech.h"
 
 namespace {
 
@@ -184,6 +185,7 @@ bool WebPanel::PaceThisPass() const {
 void WebPanel::PumpEvents() {
   ++pumps_;
   ShowOnPage();
+  TellPageSpeech(showsFrame_ && lcdVisible_ ? shownFrame_.data() : nullptr, led_);
   // The pass's one yield to the browser: it paints, runs the controls' handlers (which only
   // queue events) and comes back at the display's next refresh.
   if (PaceThisPass()) PageWaitForRefresh();
