@@ -16,7 +16,9 @@
 // clang-format off
 EM_JS(int, PageSpeechReadyJs, (void), { return Module.speech ? 1 : 0; });
 EM_JS(int, PageHandOnSliderJs, (int quietMs), { return Module.speech.handOnSlider(quietMs) ? 1 : 0; });
-EM_JS(void, PageSayJs, (const char* words), { Module.speech.say(UTF8ToString(words)); });
+EM_JS(void, PageSayJs, (const char* words, const char* language), {
+  Module.speech.say(UTF8ToString(words), UTF8ToString(language));
+});
 EM_JS(void, PageLabelLcdJs, (const char* text), { Module.speech.labelLcd(UTF8ToString(text)); });
 // clang-format on
 
@@ -35,9 +37,11 @@ void TellPageSpeech(const uint8_t* frame, uint32_t led) {
   moment.HandOnSlider = PageHandOnSliderJs(LcdAnnouncer::QUIET_MS) != 0;
   moment.KeyState = KeyStateSignature(State);
   const std::string said = announcer.Next(moment);
-  if (!said.empty()) PageSayJs(said.c_str());
-  // The canvas's label: the screen as last read, its title first.
   const LcdSpeech& speech = announcer.Speech();
+  // The French screens' words in French; the readings and the splash's names in English.
+  const bool french = State.Language == 1 && !speech.MainDisplay && !speech.Splash;
+  if (!said.empty()) PageSayJs(said.c_str(), french ? "fr" : "en");
+  // The canvas's label: the screen as last read, its title first.
   std::string label = "LCD: " + speech.Title;
   for (size_t i = 0; i < speech.Lines.size(); ++i) {
     if (i == 0 && speech.Lines[i] == speech.Title) continue;

@@ -75,6 +75,10 @@ class SpeechTest(test_page.PageTest):
             since = len(self.heard())
             self.key(key)
             self.wait_to_hear(pattern, since, what)
+            # The French screen's words are marked French.
+            if pattern.startswith('CONFIG AFFICH'):
+                self.assertEqual(self.js('return document.getElementById("lcdSpeech").lang'), 'fr')
+        self.assertEqual(self.js('return document.getElementById("lcdSpeech").lang'), 'en')
         self.assertEqual(self.js('return document.getElementById("lcd").getAttribute("aria-label")'),
                          'LCD: DISP SETUP. *** DONE ***. ADJ CONTRAST. BACKLIGHT: ON. LANG: ENGLISH, selected')
         # The accessibility tree the browser gives a screen reader: the canvas named by the
@@ -91,13 +95,22 @@ class SpeechTest(test_page.PageTest):
 
     def test_sliders_say_counts_and_g_once_and_enter_is_the_focused_buttons(self):
         self.load()
-        self.start()
+        self.listen()
+        self.click('on')
+        self.wait_to_hear(r'Main display, .*', 0, 'the main display')
         slider = self.driver.find_element(test_page.By.ID, 'sliderY')
         self.assertEqual(self.js('return document.getElementById("valueY").getAttribute("aria-live")'), 'off',
                          'the number beside the slider is not read out as well')
         self.assertRegex(slider.get_attribute('aria-valuetext'), r'^2048 counts, [+-]?0\.00 g$')
+        time.sleep(1.2)
+        since = len(self.heard())
         slider.send_keys(Keys.PAGE_UP)
         self.wait_for(lambda: slider.get_attribute('aria-valuetext').startswith('2088 counts'), 'the value text follows')
+        # The reading is not said while the hand is on the slider (the slider says its value),
+        # and is said once it rests.
+        time.sleep(0.5)
+        self.assertEqual(self.heard()[since:], [], 'nothing said while the slider moves')
+        self.wait_to_hear(r'[+-]\d+\.\d g\b.*', since, 'the reading once the hand rests', 5)
         self.assertRegex(slider.get_attribute('aria-valuetext'), r'^2088 counts, [+-]?\d+\.\d\d g$')
         # A preset moves the slider from code: the value text follows too.
         self.click('p1G')

@@ -26,15 +26,19 @@
     const g = typeof Module !== 'undefined' && Module._tq4_axis_g ? Module._tq4_axis_g(axis, counts) : -2147483648;
     return g === -2147483648 ? counts + ' counts' : counts + ' counts, ' + (g / 100).toFixed(2) + ' g';
   }
+  const valueTexts = [];  // each slider's value text made anew
   for (const [sliderId, outputId, axis] of axes) {
     const slider = $(sliderId);
     const output = $(outputId);
     if (output) output.setAttribute('aria-live', 'off');
     if (!slider) continue;
     const update = () => slider.setAttribute('aria-valuetext', valueText(slider, axis));
+    valueTexts.push(update);
     for (const kind of ['input', 'change']) {
       slider.addEventListener(kind, () => { sliderMovedAt = performance.now(); update(); });
     }
+    // The g follow the calibration the instrument loads at power-on.
+    slider.addEventListener('focus', update);
     // Moved from code (a preset, a scenario): its number changes, its value text follows.
     if (output) new MutationObserver(update).observe(output, { childList: true, characterData: true, subtree: true });
     update();
@@ -51,11 +55,15 @@
   window.Module = window.Module || {};
   Module.speech = {
     // Polite: the words replace the last; the same words again are still heard.
-    say(words) {
+    say(words, language) {
       said += 1;
+      region.lang = language || 'en';
       region.textContent = said % 2 ? words : words + '\u00a0';
     },
-    labelLcd(text) { if (lcd) lcd.setAttribute('aria-label', text); },
+    labelLcd(text) {
+      if (lcd) lcd.setAttribute('aria-label', text);
+      for (const update of valueTexts) update();
+    },
     handOnSlider(quietMs) { return performance.now() - sliderMovedAt < quietMs; },
     // The words said last (tests).
     lastSaid() { return region.textContent.replace(/\u00a0$/, ''); },
