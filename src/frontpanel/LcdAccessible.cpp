@@ -204,15 +204,19 @@ QAccessibleInterface* LcdAndLedFactory(const QString&, QObject* object) {
 // calls to it, spotted once as they pass.
 QPointer<QObject> bridgeReceiver;
 bool answeringBetweenPasses = false;
+// Queries delivered so far: a screen reader asks in bursts (a focus change brings some two
+// hundred questions), each sent when the last is answered.
+uint64_t queriesDelivered = 0;
 
 class BridgeSpotter final : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MetaCall && bridgeReceiver.isNull() && watched != nullptr &&
-        qstrcmp(watched->metaObject()->className(), "AtSpiAdaptor") == 0) {
+    if (event->type() != QEvent::MetaCall || watched == nullptr) return false;
+    if (bridgeReceiver.isNull() && qstrcmp(watched->metaObject()->className(), "AtSpiAdaptor") == 0) {
       bridgeReceiver = watched;
     }
+    if (watched == bridgeReceiver.data()) ++queriesDelivered;
     return false;
   }
 };
@@ -311,15 +315,20 @@ void AnswerAccessibilityUntil(std::chrono::steady_clock::time_point deadline) {
     std::this_thread::sleep_until(deadline);
     return;
   }
-  // Each query as it comes (within a millisecond), until the deadline.
-  constexpr std::chrono::milliseconds POLL{1};
+  // Each query as it comes, until the deadline: within a millisecond, and within a tenth of
+  // one while a burst of queries goes on (the next comes as soon as the last is answered).
+  constexpr std::chrono::microseconds POLL{1000}, POLL_IN_BURST{100}, BURST_QUIET{20000};
+  static std::chrono::steady_clock::time_point lastQuery{};
   while (true) {
+    const uint64_t before = queriesDelivered;
     answeringBetweenPasses = true;
     QCoreApplication::sendPostedEvents(receiver, QEvent::MetaCall);
     answeringBetweenPasses = false;
     const auto now = std::chrono::steady_clock::now();
+    if (queriesDelivered != before) lastQuery = now;
     if (now >= deadline || bridgeReceiver.isNull()) break;
-    std::this_thread::sleep_until(std::min(deadline, now + POLL));
+    const auto poll = now - lastQuery < BURST_QUIET ? POLL_IN_BURST : POLL;
+    std::this_thread::sleep_until(std::min(deadline, now + poll));
   }
   if (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
 }

@@ -260,8 +260,9 @@ def walk(orca, env, max_delay):
         delay = at - key_at
         transcript.append((keys or "", delay, words))
         # Speech that follows a key is due within the limit; the reading after a slider's
-        # key and a screen that follows the splash come on their own time.
-        timed = keys is not None and not pattern.startswith("[+-]")
+        # key, the alarm (when the averaged reading crosses the limit) and the screen that
+        # follows the splash come on their own time.
+        timed = keys is not None and not pattern.startswith("[+-]") and "alarm:" not in pattern
         if timed and delay > max_delay:
             failures.append("%s (%s): spoken %.2f s after the key (limit %.2f s)" % (keys, what, delay, max_delay))
 
