@@ -8,14 +8,24 @@
 (function () {
   const $ = (id) => document.getElementById(id);
 
+  // Seen by screen readers only.
+  const HIDDEN = 'position:absolute;width:1px;height:1px;margin:-1px;padding:0;border:0;' +
+      'overflow:hidden;clip:rect(0 0 0 0);clip-path:inset(50%);white-space:nowrap;';
+  // The instrument's window is the page's main landmark, under a heading with its name.
+  const main = $('frame') || document.body;
+  if (main !== document.body) main.setAttribute('role', 'main');
+  const heading = document.createElement('h1');
+  heading.textContent = document.title;
+  heading.style.cssText = HIDDEN;
+  main.insertBefore(heading, main.firstChild);
+
   // The live region: present from the start, so the first words are heard.
   const region = document.createElement('div');
   region.id = 'lcdSpeech';
   region.setAttribute('aria-live', 'polite');
   region.setAttribute('aria-atomic', 'true');
-  region.style.cssText = 'position:absolute;width:1px;height:1px;margin:-1px;padding:0;border:0;' +
-      'overflow:hidden;clip:rect(0 0 0 0);clip-path:inset(50%);white-space:nowrap;';
-  document.body.appendChild(region);
+  region.style.cssText = HIDDEN;
+  main.appendChild(region);
   const lcd = $('lcd');
 
   // The sliders: moved last when; their value text; their numbers not read out again.
