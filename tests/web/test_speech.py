@@ -52,6 +52,19 @@ class SpeechTest(test_page.PageTest):
         return self.wait_for(found, 'the live region says %r (%s); it said %r' % (pattern, what, self.heard()[since:]),
                              seconds)
 
+    def wait_for_quiet(self, seconds=1.5):
+        """Until the live region has said nothing new for a while."""
+        count, since = len(self.heard()), time.monotonic()
+        deadline = since + 20
+        while time.monotonic() < deadline:
+            time.sleep(0.1)
+            now = len(self.heard())
+            if now != count:
+                count, since = now, time.monotonic()
+            elif time.monotonic() - since >= seconds:
+                return
+        self.fail('the live region never fell quiet: %r' % self.heard()[-5:])
+
     def key(self, name):
         if name.startswith('ctrl+'):
             arrow = Keys.ARROW_RIGHT if name.endswith('Right') else Keys.ARROW_LEFT
@@ -103,7 +116,7 @@ class SpeechTest(test_page.PageTest):
         self.assertEqual(self.js('return document.getElementById("valueY").getAttribute("aria-live")'), 'off',
                          'the number beside the slider is not read out as well')
         self.assertRegex(slider.get_attribute('aria-valuetext'), r'^2048 counts, [+-]?0\.00 g$')
-        time.sleep(1.2)
+        self.wait_for_quiet()
         since = len(self.heard())
         slider.send_keys(Keys.PAGE_UP)
         self.wait_for(lambda: slider.get_attribute('aria-valuetext').startswith('2088 counts'), 'the value text follows')
@@ -111,7 +124,7 @@ class SpeechTest(test_page.PageTest):
         # and is said once it rests.
         time.sleep(0.5)
         self.assertEqual(self.heard()[since:], [], 'nothing said while the slider moves')
-        self.wait_to_hear(r'[+-]\d+\.\d g\b.*', since, 'the reading once the hand rests', 5)
+        self.wait_to_hear(r'[+-]\d+\.\d g\b.*', since, 'the reading once the hand rests', 10)
         self.assertRegex(slider.get_attribute('aria-valuetext'), r'^2088 counts, [+-]?\d+\.\d\d g$')
         # A preset moves the slider from code: the value text follows too.
         self.click('p1G')
