@@ -49,8 +49,12 @@
     }
     // The g follow the calibration the instrument loads at power-on.
     slider.addEventListener('focus', update);
-    // Moved from code (a preset, a scenario): its number changes, its value text follows.
-    if (output) new MutationObserver(update).observe(output, { childList: true, characterData: true, subtree: true });
+    // Moved by its keys (Page Up and Page Down set it from page.js) or from code (a preset,
+    // a scenario): its number changes, its value text follows, and it counts as moving, as
+    // in the window.
+    const moved = () => { sliderMovedAt = performance.now(); update(); };
+    if (output) new MutationObserver(moved).observe(output, { childList: true, characterData: true, subtree: true });
+    slider.addEventListener('keydown', () => { sliderMovedAt = performance.now(); });
     update();
   }
 
