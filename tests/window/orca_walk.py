@@ -265,8 +265,10 @@ def walk(orca, env, max_delay):
         timed = keys is not None and not pattern.startswith("[+-]") and "alarm:" not in pattern
         if timed and delay > max_delay:
             failures.append("%s (%s): spoken %.2f s after the key (limit %.2f s)" % (keys, what, delay, max_delay))
+        # The reading after a slider moved waits for the hand to rest a second.
+        if pattern.startswith("[+-]") and delay < 0.9:
+            failures.append("%s (%s): the reading spoken %.2f s after the slider moved" % (keys, what, delay))
 
-    # While the slider moved, no reading was spoken before the hand rested a second.
     print("Orca's transcript of the walk (delay after the key):")
     for keys, delay, words in transcript:
         print("  %-16s %8s  %s" % (keys, "" if delay is None else "%.2f s" % delay, words))
