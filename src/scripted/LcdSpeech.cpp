@@ -34,6 +34,13 @@ constexpr const char* SPLASH_NAME = "KELVANE AERO";
 constexpr const char* SPLASH_MODEL = "TQ-4";
 constexpr const char* SPLASH_CALIBRATE = "CALIBRATE";
 
+// Where the splash draws the maker's address (centred on column 57, on row 56).
+constexpr int SPLASH_ADDRESS_X = 6;
+constexpr int SPLASH_ADDRESS_Y = 56;
+// And "CALIBRATE" in service mode (centred on column 44, on row 46).
+constexpr int SPLASH_CALIBRATE_X = 17;
+constexpr int SPLASH_CALIBRATE_Y = 46;
+
 // The digits of the code lock.
 constexpr int CODE_DIGITS = 4;
 
@@ -189,11 +196,29 @@ bool IsSplash(const std::vector<LcdTextPlace>& places) {
   });
 }
 
+// The splash told at a glance: the maker's address where the splash draws it on every frame
+// (listing every text of a sliding frame takes far longer).
+bool ShowsSplashAddress(const uint8_t* frame) {
+  LcdTextQuery query;
+  query.Text = MAKER_WEB_ADDRESS;
+  query.Fonts = LcdFontBit(LcdFont::Small);
+  query.Inverse = 0;
+  query.HasAt = true;
+  query.X = SPLASH_ADDRESS_X;
+  query.Y = SPLASH_ADDRESS_Y;
+  return FindLcdText(frame, query).Found;
+}
+
 // The splash's finished names, in the rows they end in; the boxes of what is drawn so far.
-void SpeakSplash(const std::vector<LcdTextPlace>& places, LcdSpeech& speech) {
-  const bool calibrate = std::any_of(places.begin(), places.end(), [](const LcdTextPlace& place) {
-    return Trimmed(place.Text) == SPLASH_CALIBRATE;
-  });
+void SpeakSplash(const uint8_t* frame, const std::vector<LcdTextPlace>& places, LcdSpeech& speech) {
+  LcdTextQuery calibrateQuery;
+  calibrateQuery.Text = SPLASH_CALIBRATE;
+  calibrateQuery.Fonts = LcdFontBit(LcdFont::Small);
+  calibrateQuery.Inverse = 0;
+  calibrateQuery.HasAt = true;
+  calibrateQuery.X = SPLASH_CALIBRATE_X;
+  calibrateQuery.Y = SPLASH_CALIBRATE_Y;
+  const bool calibrate = FindLcdText(frame, calibrateQuery).Found;
   speech.Title = SPLASH_NAME;
   speech.Lines = {SPLASH_NAME, SPLASH_MODEL, FIRMWARE_VERSION};
   if (calibrate) speech.Lines.emplace_back(SPLASH_CALIBRATE);
@@ -277,6 +302,11 @@ int MainDisplayScale(const uint8_t* frame) {
 
 LcdSpeech SpeakLcd(const uint8_t* frame) {
   LcdSpeech speech;
+  if (ShowsSplashAddress(frame)) {
+    speech.Splash = true;
+    SpeakSplash(frame, {}, speech);
+    return speech;
+  }
   const std::vector<LcdTextPlace> places = ListLcdTexts(frame);
   speech.MainDisplay = std::any_of(places.begin(), places.end(),
                                    [](const LcdTextPlace& place) { return place.Font == LcdFont::Big; });
@@ -290,7 +320,7 @@ LcdSpeech SpeakLcd(const uint8_t* frame) {
   }
   if (IsSplash(places)) {
     speech.Splash = true;
-    SpeakSplash(places, speech);
+    SpeakSplash(frame, places, speech);
     return speech;
   }
   // Rows: texts whose tops are close, each row read left to right.

@@ -31,6 +31,7 @@
 #include "lcd/Text.h"
 #include "scripted/FrameText.h"
 #include "scripted/LcdSpeech.h"
+#include "scripted/LcdTextFinder.h"
 #include "screens/Screens.h"
 
 namespace {
@@ -231,6 +232,17 @@ TEST(LcdSpeech, TheSplashIsSaidAsItsFinishedNamesHoweverFarItHasSlid) {
   EXPECT_EQ(LcdSpeechText(speech), "KELVANE AERO\nTQ-4\n1.06\nkelvaneaero.co.uk");
   EXPECT_EQ(LcdSpeechText(SpeakLcd(Golden("splash_calibrate").data())),
             "KELVANE AERO\nTQ-4\n1.06\nCALIBRATE\nkelvaneaero.co.uk");
+  EXPECT_EQ(LcdSpeechText(SpeakLcd(Golden("splash_final").data())), "KELVANE AERO\nTQ-4\n1.06\nkelvaneaero.co.uk");
+  // Told at a glance from the maker's address where the splash draws it: no listing of the
+  // sliding texts (which would take some hundred times longer).
+  LcdTextQuery address;
+  address.Text = MAKER_WEB_ADDRESS;
+  address.Fonts = LcdFontBit(LcdFont::Small);
+  address.HasAt = true;
+  address.X = 6;
+  address.Y = 56;
+  EXPECT_TRUE(FindLcdText(State.FrameBuffer, address).Found);
+  EXPECT_TRUE(FindLcdText(Golden("splash_final").data(), address).Found);
 }
 
 TEST(LcdAnnouncer, TellsANewScreenOnceThenOnlyWhatChangedAndNumbersAtMostOnceASecond) {
