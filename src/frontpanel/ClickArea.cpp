@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
+
+#include "frontpanel/LcdAccessible.h"
 
 namespace {
 
@@ -21,7 +24,13 @@ class AccessibleClickArea final : public QAccessibleWidget {
   }
   void doAction(const QString& actionName) override {
     if (actionName == pressAction()) {
-      static_cast<ClickArea*>(widget())->Press();
+      auto* area = static_cast<ClickArea*>(widget());
+      // Asked for while the run loop waits between passes: pressed in the next pump.
+      if (AnsweringAccessibilityBetweenPasses()) {
+        QTimer::singleShot(0, area, [area] { area->Press(); });
+      } else {
+        area->Press();
+      }
     } else {
       QAccessibleWidget::doAction(actionName);
     }

@@ -1,30 +1,42 @@
 // SPDX-License-Identifier: MIT
-// The accessible LCD and LED, and the announcements of what the LCD shows.
+// The accessible LCD and LED, the announcements of what they show, and the answering of
+// queries between passes.
 #include "frontpanel/LcdAccessible.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSlider>
+#include <QStatusBar>
 #include <algorithm>
+#include <cstdlib>
+#include <thread>
 
 #include "frontpanel/LcdImage.h"
 #include "frontpanel/LedShape.h"
 #include "frontpanel/Pcmain.h"
+#include "instrument/InstrumentState.h"
 #include "instrument/Panel.h"
-#include "scripted/LcdSpeech.h"
 
 namespace {
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The LCD: a read-only, multi-line text that takes no focus.
-class AccessibleLcd final : public QAccessibleWidget, public QAccessibleTextInterface {
+// Where the LCD's pixels are in the image: each at twice its size.
+constexpr int LCD_SCALE = 2;
+
+// The LCD: a read-only, multi-line text that takes no focus; on the main display its value
+// is the reading in g, between the bar's scale below and above zero.
+class AccessibleLcd final : public QAccessibleWidget, public QAccessibleTextInterface, public QAccessibleValueInterface {
  public:
   AccessibleLcd(LcdImage* image, LcdSpeaker* speaker)
       : QAccessibleWidget(image, QAccessible::EditableText), speaker_(speaker) {}
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
   }
   QAccessible::State state() const override {
@@ -62,16 +74,71 @@ class AccessibleLcd final : public QAccessibleWidget, public QAccessibleTextInte
     return all.mid(start, end - start);
   }
   int characterCount() const override { return static_cast<int>(speaker_->Text().size()); }
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
+  // A character's place: its line's box on the LCD shared out evenly among the line's
+  // characters (a line's words are what the LCD draws there, or say what it draws), in
+  // screen coordinates.
+  QRect characterRect(int offset) const override {
+    int line = 0, column = 0, length = 0;
+    if (!Locate(offset, &line, &column, &length)) return {};
+    const LcdSpeechBox& box = speaker_->Speech().Boxes[static_cast<size_t>(line)];
+    const int count = std::max(1, length);
+    const int left = box.X + box.Width * column / count;
+    const int right = std::max(left + 1, box.X + box.Width * (column + 1) / count);
+    const QRect onImage(left * LCD_SCALE, box.Y * LCD_SCALE, (right - left) * LCD_SCALE, std::max(1, box.Height) * LCD_SCALE);
+    return QRect(widget()->mapToGlobal(onImage.topLeft()), onImage.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const int count = characterCount();
+    for (int offset = 0; offset < count; ++offset) {
+      if (characterRect(offset).contains(point)) return offset;
+    }
+    return -1;
+  }
   void scrollToSubstring(int, int) override {}
+  // The language of the words, for the whole text.
   QString attributes(int offset, int* startOffset, int* endOffset) const override {
     *startOffset = 0;
     *endOffset = std::max(offset, characterCount());
-    return {};
+    const QString language = speaker_->Language();
+    return language.isEmpty() ? QString() : QStringLiteral("language:") + language;
   }
 
+  // QAccessibleValueInterface: the main display's reading; nothing elsewhere.
+  QVariant currentValue() const override {
+    const LcdSpeech& speech = speaker_->Speech();
+    if (!speech.MainDisplay || speech.Lines.empty()) return {};
+    return std::strtod(speech.Lines.front().c_str(), nullptr);
+  }
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override { return Scale(); }
+  QVariant minimumValue() const override { return -Scale(); }
+  QVariant minimumStepSize() const override { return 0.1; }
+
  private:
+  double Scale() const {
+    const LcdSpeech& speech = speaker_->Speech();
+    if (!speech.MainDisplay || speech.Lines.empty()) return 0.0;
+    const size_t at = speech.Lines.front().find("bar scale ");
+    return at == std::string::npos ? 0.0 : std::strtod(speech.Lines.front().c_str() + at + 10, nullptr);
+  }
+
+  // The line of a character, its column and the line's length.
+  bool Locate(int offset, int* line, int* column, int* length) const {
+    const LcdSpeech& speech = speaker_->Speech();
+    int start = 0;
+    for (size_t i = 0; i < speech.Lines.size() && i < speech.Boxes.size(); ++i) {
+      const int size = static_cast<int>(FromUtf8(speech.Lines[i]).size());
+      if (offset >= start && offset <= start + size) {  // the newline after a line is its end
+        *line = static_cast<int>(i);
+        *column = std::min(offset - start, std::max(0, size - 1));
+        *length = size;
+        return true;
+      }
+      start += size + 1;
+    }
+    return false;
+  }
+
   LcdSpeaker* speaker_;
 };
 
@@ -95,8 +162,35 @@ class AccessibleLed final : public QAccessibleWidget {
   }
 };
 
+// The notification, a child of the status bar: named with what is told. Orca speaks a
+// notification that appears, and says no "notification" before it under a status bar.
+class AccessibleAnnouncement final : public QAccessibleObject {
+ public:
+  explicit AccessibleAnnouncement(LcdAnnouncement* announcement) : QAccessibleObject(announcement) {}
+
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(object()->parent()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text kind) const override {
+    return kind == QAccessible::Name ? static_cast<LcdAnnouncement*>(object())->Said() : QString();
+  }
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QAccessible::State state() const override { return {}; }
+  QRect rect() const override {
+    const QAccessibleInterface* bar = parent();
+    return bar != nullptr ? bar->rect() : QRect();
+  }
+  QWindow* window() const override {
+    const QAccessibleInterface* bar = parent();
+    return bar != nullptr ? bar->window() : nullptr;
+  }
+};
+
 QAccessibleInterface* LcdAndLedFactory(const QString&, QObject* object) {
-  if (object == nullptr || !object->isWidgetType()) return nullptr;
+  if (object == nullptr) return nullptr;
+  if (auto* announcement = dynamic_cast<LcdAnnouncement*>(object)) return new AccessibleAnnouncement(announcement);
+  if (!object->isWidgetType()) return nullptr;
   if (auto* image = dynamic_cast<LcdImage*>(object)) {
     auto* speaker = image->findChild<LcdSpeaker*>(QString(), Qt::FindDirectChildrenOnly);
     if (speaker != nullptr) return new AccessibleLcd(image, speaker);
@@ -106,91 +200,98 @@ QAccessibleInterface* LcdAndLedFactory(const QString&, QObject* object) {
   return nullptr;
 }
 
+// The accessibility bridge's receiver of queries: they reach the window's thread as posted
+// calls to it, spotted once as they pass.
+QPointer<QObject> bridgeReceiver;
+bool answeringBetweenPasses = false;
+// Queries delivered so far: a screen reader asks in bursts (a focus change brings some two
+// hundred questions), each sent when the last is answered.
+uint64_t queriesDelivered = 0;
+
+class BridgeSpotter final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MetaCall || watched == nullptr) return false;
+    if (bridgeReceiver.isNull() && qstrcmp(watched->metaObject()->className(), "AtSpiAdaptor") == 0) {
+      bridgeReceiver = watched;
+    }
+    if (watched == bridgeReceiver.data()) ++queriesDelivered;
+    return false;
+  }
+};
+
 }  // namespace
 
-QString LedStateText(uint32_t colour) {
-  switch (colour & 0xFFFFFFu) {
-    case COLOUR_LED_RED:
-      return QStringLiteral("red");
-    case COLOUR_LED_DARK_RED:
-      return QStringLiteral("dark red");
-    case 0x000000u:
-      return QStringLiteral("off");
-    default:
-      return QStringLiteral("#%1").arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
-  }
+void LcdAnnouncement::Tell(const QString& words) {
+  said_ = words;
+  QAccessibleEvent named(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&named);
+  QAccessibleEvent shown(this, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
 }
 
-LcdSpeaker::LcdSpeaker(TForm1& window) : QObject(window.Image1), window_(window) {
-  sinceAnnounced_.start();
+QString LedStateText(uint32_t colour) { return FromUtf8(LedColourName(colour)); }
+
+LcdSpeaker::LcdSpeaker(TForm1& window)
+    : QObject(window.Image1), window_(window), announcement_(new LcdAnnouncement(window.StatusBar1)) {
+  clock_.start();
   sinceSliderMoved_.start();
-  later_.setSingleShot(true);
-  connect(&later_, &QTimer::timeout, this, &LcdSpeaker::AnnounceLater);
   for (QSlider* slider : {window.TrackBar1, window.TrackBar2}) {
     connect(slider, &QSlider::valueChanged, this, [this] { sinceSliderMoved_.restart(); });
   }
-  window.Image1->SetShownHook([this](bool changed) { Shown(changed); });
+  window.Image1->SetShownHook([this](bool) { Shown(); });
 }
 
-// Reads the frame the LCD shows (and whether the main display's alarm is waiting for its
-// key); the texts are listed again only when that changed.
-void LcdSpeaker::Read() {
+// The main display's alarm, while the instrument is on.
+GAlarm LcdSpeaker::Alarm() const {
+  if (window_.OnDepth() == 0 || State.AlarmActive == 0) return GAlarm::None;
+  return State.AlarmAcknowledged == 0 ? GAlarm::Waiting : GAlarm::Acknowledged;
+}
+
+const LcdSpeech& LcdSpeaker::Speech() {
   std::array<uint8_t, FRAME_BUFFER_SIZE> frame{};
-  window_.ShownFrame(frame.data());
-  const int alarm = window_.OnDepth() == 0 || State.AlarmActive == 0 ? 0 : State.AlarmAcknowledged == 0 ? 1 : 2;
-  if (read_ && frame == frame_ && alarm == alarm_) return;
-  read_ = true;
-  frame_ = frame;
-  alarm_ = alarm;
-  LcdSpeech speech = SpeakLcd(frame.data());
-  if (speech.MainDisplay && alarm != 0) {
-    speech.Lines.push_back(alarm == 1 ? "G alarm: the next key only acknowledges it" : "G alarm, acknowledged");
+  ReadFrame(frame.data());
+  return announcer_.See(frame.data(), Alarm());
+}
+
+// The frame the LCD shows: the one presented, or read back from the picture.
+void LcdSpeaker::ReadFrame(uint8_t* frame) const {
+  if (const uint8_t* shown = window_.Image1->FrameShown()) {
+    std::copy(shown, shown + FRAME_BUFFER_SIZE, frame);
+  } else {
+    window_.ShownFrame(frame);
   }
-  title_ = FromUtf8(speech.Title);
-  text_ = FromUtf8(LcdSpeechText(speech));
 }
 
-QString LcdSpeaker::Title() {
-  Read();
-  return title_;
+QString LcdSpeaker::Title() { return FromUtf8(Speech().Title); }
+
+QString LcdSpeaker::Text() { return FromUtf8(LcdSpeechText(Speech())); }
+
+QString LcdSpeaker::Language() {
+  const LcdSpeech& speech = Speech();
+  if (speech.MainDisplay || speech.Splash || speech.Lines.empty()) return {};
+  return State.Language == 1 ? QStringLiteral("fr") : QStringLiteral("en");
 }
 
-QString LcdSpeaker::Text() {
-  Read();
-  return text_;
-}
-
-void LcdSpeaker::Shown(bool changed) {
+// Each frame presented: what changed is told (LcdAnnouncer decides what and when).
+void LcdSpeaker::Shown() {
   if (!listening_ && !QAccessible::isActive()) return;
-  if (!announcedAny_) {
-    // The first frame told: by the screen current now, as far as can be known.
-    announcedAny_ = true;
-    announcedScreen_ = currentAtLastPresent_ = State.CurrentScreen;
-    Announce();
-    return;
-  }
-  const ScreenHandler drewThis = currentAtLastPresent_;
-  currentAtLastPresent_ = State.CurrentScreen;
-  if (!changed) return;
-  if (drewThis != announcedScreen_) {
-    // A new screen: told at once.
-    announcedScreen_ = drewThis;
-    Announce();
-    return;
-  }
-  if (!later_.isActive()) {
-    later_.start(std::max<int>(0, QUIET_MS - static_cast<int>(sinceAnnounced_.elapsed())));
-  }
-}
-
-void LcdSpeaker::AnnounceLater() {
-  if (UserMovingControl()) {
-    // Numbers only, while the user moves a slider: told once the hand has rested, and
-    // nothing read till then.
-    later_.start(std::max<int>(1, QUIET_MS - static_cast<int>(sinceSliderMoved_.elapsed())));
-    return;
-  }
-  Announce();
+  std::array<uint8_t, FRAME_BUFFER_SIZE> frame{};
+  ReadFrame(frame.data());
+  LcdMoment moment;
+  moment.Frame = frame.data();
+  moment.Alarm = Alarm();
+  moment.Led = window_.LedColour();
+  moment.NowMs = clock_.elapsed();
+  moment.HandOnSlider = UserMovingControl();
+  moment.KeyState = KeyStateSignature(State);
+  const std::string said = announcer_.Next(moment);
+  if (said.empty()) return;
+  const QString words = FromUtf8(said);
+  announcement_->Tell(words);
+  announced_ << words;
+  if (announced_.size() > 64) announced_.removeFirst();
 }
 
 bool LcdSpeaker::UserMovingControl() const {
@@ -198,32 +299,38 @@ bool LcdSpeaker::UserMovingControl() const {
          sinceSliderMoved_.elapsed() < QUIET_MS;
 }
 
-void LcdSpeaker::Announce() {
-  later_.stop();
-  const QString title = Title();
-  const QString text = Text();
-  const bool newTitle = title != spokenTitle_;
-  if (!newTitle && text == spokenText_) return;
-  if (newTitle) {
-    QAccessibleEvent named(window_.Image1, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
-    ++namesAnnounced_;
-  }
-  if (text != spokenText_) {
-    QAccessibleTextUpdateEvent updated(window_.Image1, 0, spokenText_, text);
-    QAccessible::updateAccessibility(&updated);
-    ++textsAnnounced_;
-  }
-  spokenTitle_ = title;
-  spokenText_ = text;
-  sinceAnnounced_.restart();
-}
-
 void MakeLcdAccessible(TForm1& window) {
   static const bool installed = [] {
     QAccessible::installFactory(LcdAndLedFactory);
+    QCoreApplication::instance()->installEventFilter(new BridgeSpotter(QCoreApplication::instance()));
     return true;
   }();
   (void)installed;
   new LcdSpeaker(window);
 }
+
+void AnswerAccessibilityUntil(std::chrono::steady_clock::time_point deadline) {
+  QObject* receiver = bridgeReceiver.data();
+  if (receiver == nullptr || !QAccessible::isActive() || answeringBetweenPasses) {
+    std::this_thread::sleep_until(deadline);
+    return;
+  }
+  // Each query as it comes, until the deadline: within a millisecond, and within a tenth of
+  // one while a burst of queries goes on (the next comes as soon as the last is answered).
+  constexpr std::chrono::microseconds POLL{1000}, POLL_IN_BURST{100}, BURST_QUIET{20000};
+  static std::chrono::steady_clock::time_point lastQuery{};
+  while (true) {
+    const uint64_t before = queriesDelivered;
+    answeringBetweenPasses = true;
+    QCoreApplication::sendPostedEvents(receiver, QEvent::MetaCall);
+    answeringBetweenPasses = false;
+    const auto now = std::chrono::steady_clock::now();
+    if (queriesDelivered != before) lastQuery = now;
+    if (now >= deadline || bridgeReceiver.isNull()) break;
+    const auto poll = now - lastQuery < BURST_QUIET ? POLL_IN_BURST : POLL;
+    std::this_thread::sleep_until(std::min(deadline, now + poll));
+  }
+  if (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
+}
+
+bool AnsweringAccessibilityBetweenPasses() { return answeringBetweenPasses; }

@@ -1,21 +1,43 @@
 // SPDX-License-Identifier: MIT
-// The LCD and the LED as a screen reader sees them. The LCD is a read-only text whose
-// content is what it shows, read back with the instrument's fonts (SpeakLcd), and whose
-// name is the screen's title; the LED is named with its state. Changes are announced: a new
-// screen at once, a changing number at most once a second and not while the user moves a
-// slider. Nothing is read or announced while no assistive technology is listening.
+// The LCD and the LED as a screen reader sees them, and what it is told as they change.
+// The LCD is a read-only text whose content is what it shows, read back with the
+// instrument's fonts (SpeakLcd): its name is the screen's title, each character has the
+// place on the screen where its line is drawn (so a review of the window reads the
+// lines), French screens carry the language "fr", and the main display's reading is also
+// its value. The LED is named with its state.
+//
+// What changes is told through a notification under the status bar, whose appearance
+// Orca speaks wherever the focus is (a text's own changes it speaks only for the focused
+// object, and the LCD takes no focus). LcdAnnouncer decides the words, as in the web page.
+// Nothing is read or announced while no assistive technology is listening.
+//
+// Queries are answered while the run loop waits for the next refresh, not once per pass:
+// AnswerAccessibilityUntil replaces the wait's sleep while a screen reader listens.
 #pragma once
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
-#include <array>
+#include <QStringList>
+#include <chrono>
 #include <cstdint>
 
-#include "instrument/InstrumentState.h"
-#include "lcd/LcdGeometry.h"
+#include "scripted/LcdSpeech.h"
 
 class TForm1;
+
+// The notification that carries what is told: its name is the last announcement.
+class LcdAnnouncement final : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit LcdAnnouncement(QObject* parent) : QObject(parent) {}
+  QString Said() const { return said_; }
+  // Names it with the words and shows it again, which the screen reader speaks.
+  void Tell(const QString& words);
+
+ private:
+  QString said_;
+};
 
 class LcdSpeaker final : public QObject {
   Q_OBJECT
@@ -24,46 +46,33 @@ class LcdSpeaker final : public QObject {
   // Reads the window's LCD; a child of its LCD image, which the accessible LCD finds.
   explicit LcdSpeaker(TForm1& window);
 
-  // The screen's title and the text the LCD shows now.
+  // The speech of what the LCD shows now (its title, its lines and where they are drawn).
+  const LcdSpeech& Speech();
   QString Title();
   QString Text();
+  // The language of the LCD's words: "fr" on the French screens, "en" on the English
+  // ones, empty on the main display and the splash, which have no words of either.
+  QString Language();
 
-  // The time a number change waits for after the last one announced, and after the user
-  // last moved a slider.
-  static constexpr int QUIET_MS = 1000;
-  // Announcements made: changes of the name (the screen's title) and of the text.
-  int NamesAnnounced() const { return namesAnnounced_; }
-  int TextsAnnounced() const { return textsAnnounced_; }
+  static constexpr int QUIET_MS = LcdAnnouncer::QUIET_MS;
+  // What was announced, oldest first (the last 64).
+  const QStringList& Announced() const { return announced_; }
   // Announces as though an assistive technology listened (tests: the offscreen platform
   // has no accessibility bridge).
   void SetListening(bool listening) { listening_ = listening; }
 
  private:
-  void Read();
-  void Shown(bool changed);
-  void Announce();
-  void AnnounceLater();
+  GAlarm Alarm() const;
+  void ReadFrame(uint8_t* frame) const;
+  void Shown();
   bool UserMovingControl() const;
 
   TForm1& window_;
-  std::array<uint8_t, FRAME_BUFFER_SIZE> frame_{};
-  int alarm_ = -1;
-  bool read_ = false;
-  QString title_;
-  QString text_;
-  // What was last announced.
-  QString spokenTitle_;
-  QString spokenText_;
-  // The screen that was current when the previous frame was presented, so the screen that
-  // drew this one (a key handled in a pass changes the screen after that pass has drawn).
-  ScreenHandler currentAtLastPresent_ = nullptr;
-  ScreenHandler announcedScreen_ = nullptr;
-  bool announcedAny_ = false;
-  QElapsedTimer sinceAnnounced_;
+  LcdAnnouncer announcer_;
+  LcdAnnouncement* announcement_;
+  QElapsedTimer clock_;
   QElapsedTimer sinceSliderMoved_;
-  QTimer later_;
-  int namesAnnounced_ = 0;
-  int textsAnnounced_ = 0;
+  QStringList announced_;
   bool listening_ = false;
 };
 
@@ -72,3 +81,11 @@ QString LedStateText(uint32_t colour);
 
 // Installs the accessible LCD and LED (once per process) and the window's speaker.
 void MakeLcdAccessible(TForm1& window);
+
+// Waits until the deadline. While a screen reader listens, its queries (which only read)
+// are answered meanwhile; otherwise it sleeps, as the pacing always has.
+void AnswerAccessibilityUntil(std::chrono::steady_clock::time_point deadline);
+// True while queries are answered in that wait: an action asked for then (pressing a key,
+// moving a slider) is put off to the next pump, where the window's input is handled, so it
+// lands in the same pass as it would have before.
+bool AnsweringAccessibilityBetweenPasses();

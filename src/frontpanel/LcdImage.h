@@ -16,6 +16,9 @@ class LcdImage final : public QWidget {
 
   const LcdSurface& Surface() const { return surface_; }
   const QImage& Image() const { return surface_.Image(); }
+  // The frame buffer the picture shows, when it shows one as presented (no pixel plotted
+  // on its own since); nullptr otherwise.
+  const uint8_t* FrameShown() const { return showsFrame_ ? shownFrame_.data() : nullptr; }
   // True once a frame or a pixel has been written.
   bool Painted() const { return painted_; }
 

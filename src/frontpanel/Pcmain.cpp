@@ -31,6 +31,7 @@
 #include "frontpanel/ClickArea.h"
 #include "frontpanel/DesktopColours.h"
 #include "frontpanel/FacePicture.h"
+#include "frontpanel/LcdAccessible.h"
 #include "frontpanel/LcdImage.h"
 #include "frontpanel/LedShape.h"
 #include "frontpanel/StatusLine.h"
@@ -474,7 +475,8 @@ void TForm1::PresentFrame(const uint8_t* frameBuffer) {
   if (PaceThisPresent()) {
     ++pacedPresents_;
     const QScreen* shownOn = screen();
-    pacer_.Wait(FramePacer::PeriodForRate(shownOn != nullptr ? shownOn->refreshRate() : 0.0));
+    const FramePacer::Clock::duration period = FramePacer::PeriodForRate(shownOn != nullptr ? shownOn->refreshRate() : 0.0);
+    AnswerAccessibilityUntil(pacer_.NextDeadline(FramePacer::Clock::now(), period));
   }
 }
 

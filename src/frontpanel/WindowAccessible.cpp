@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
 
+#include "frontpanel/ChannelSlider.h"
 #include "frontpanel/LcdAccessible.h"
 #include "frontpanel/Pcmain.h"
 #include "instrument/Presets.h"
@@ -47,11 +49,45 @@ class AccessibleWindow final : public QAccessibleWidget {
   }
 };
 
+// A channel slider: its value in counts, set through the screen reader as a drag would set
+// it; a value set while the run loop waits between passes is set in the next pump, where
+// the window's input is handled.
+class AccessibleChannelSlider final : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit AccessibleChannelSlider(QSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return QString::number(Slider()->value());
+    return QAccessibleWidget::text(kind);
+  }
+  QVariant currentValue() const override { return Slider()->value(); }
+  void setCurrentValue(const QVariant& value) override {
+    QSlider* slider = Slider();
+    const int counts = value.toInt();
+    if (AnsweringAccessibilityBetweenPasses()) {
+      QTimer::singleShot(0, slider, [slider, counts] { slider->setValue(counts); });
+    } else {
+      slider->setValue(counts);
+    }
+  }
+  QVariant maximumValue() const override { return Slider()->maximum(); }
+  QVariant minimumValue() const override { return Slider()->minimum(); }
+  QVariant minimumStepSize() const override { return Slider()->singleStep(); }
+
+ private:
+  QSlider* Slider() const { return static_cast<QSlider*>(widget()); }
+};
+
 QAccessibleInterface* WindowFactory(const QString&, QObject* object) {
-  if (object != nullptr && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow() &&
-      dynamic_cast<TForm1*>(object) != nullptr) {
+  if (object == nullptr || !object->isWidgetType()) return nullptr;
+  if (static_cast<QWidget*>(object)->isWindow() && dynamic_cast<TForm1*>(object) != nullptr) {
     return new AccessibleWindow(static_cast<QWidget*>(object));
   }
+  if (auto* slider = dynamic_cast<ChannelSlider*>(object)) return new AccessibleChannelSlider(slider);
   return nullptr;
 }
 

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The LCD's text as a screen reader speaks it.
+// The LCD's text as a screen reader speaks it, and what is announced as it changes.
 #include "scripted/LcdSpeech.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
+#include "instrument/InstrumentState.h"
+#include "instrument/Panel.h"
+#include "instrument/PowerOn.h"
 #include "lcd/LcdGeometry.h"
 #include "scripted/LcdTextFinder.h"
 
@@ -23,6 +28,27 @@ constexpr int MAIN_BOTTOM_ROWS_START = 48;
 constexpr int MAIN_RIGHT_COLUMN = 60;
 constexpr int SCALE_TICK_COLUMN = 25;
 constexpr int SCALE_LINE_COLUMN = 23;
+
+// The names the splash slides in (PowerOn), said finished from its first frame.
+constexpr const char* SPLASH_NAME = "KELVANE AERO";
+constexpr const char* SPLASH_MODEL = "TQ-4";
+constexpr const char* SPLASH_CALIBRATE = "CALIBRATE";
+
+// Where the splash draws the maker's address (centred on column 57, on row 56).
+constexpr int SPLASH_ADDRESS_X = 6;
+constexpr int SPLASH_ADDRESS_Y = 56;
+// And "CALIBRATE" in service mode (centred on column 44, on row 46).
+constexpr int SPLASH_CALIBRATE_X = 17;
+constexpr int SPLASH_CALIBRATE_Y = 46;
+
+// The digits of the code lock.
+constexpr int CODE_DIGITS = 4;
+
+// The endings that mark a highlight; a line that has one is told at once when it changes.
+constexpr const char* SELECTED_END = ", selected";
+constexpr const char* EDITING_END = ", editing";
+constexpr const char* SELECTED_PART = ", selected: ";
+constexpr const char* DIGIT_PART = ", digit ";
 
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -49,6 +75,37 @@ std::string Spoken(const std::string& text) {
     }
   }
   return said;
+}
+
+// The box a text's cells take on the LCD, clipped to it.
+LcdSpeechBox BoxOf(const LcdTextPlace& place) {
+  int advance = 8, top = place.Y, height = 8;
+  switch (place.Font) {
+    case LcdFont::Small:
+      advance = 6;
+      top = place.Y - 1;
+      break;
+    case LcdFont::Normal:
+      break;
+    case LcdFont::Tall:
+      height = 16;
+      break;
+    case LcdFont::Big:
+      advance = 22;
+      height = 32;
+      break;
+  }
+  const int left = std::max(0, place.X), right = std::min(LCD_WIDTH, place.X + advance * static_cast<int>(place.Text.size()));
+  const int upper = std::max(0, top), lower = std::min(LCD_HEIGHT, top + height);
+  return {left, upper, std::max(0, right - left), std::max(0, lower - upper)};
+}
+
+LcdSpeechBox Union(const LcdSpeechBox& a, const LcdSpeechBox& b) {
+  if (a.Width == 0 || a.Height == 0) return b;
+  if (b.Width == 0 || b.Height == 0) return a;
+  const int left = std::min(a.X, b.X), top = std::min(a.Y, b.Y);
+  const int right = std::max(a.X + a.Width, b.X + b.Width), bottom = std::max(a.Y + a.Height, b.Y + b.Height);
+  return {left, top, right - left, bottom - top};
 }
 
 std::string MainSentence(const std::vector<LcdTextPlace>& places, int scale) {
@@ -78,6 +135,156 @@ std::string MainSentence(const std::vector<LcdTextPlace>& places, int scale) {
   return sentence;
 }
 
+// A row of texts, left to right, as one line: runs of plain or highlighted texts joined,
+// the highlight said after the row.
+struct Segment {
+  std::string Text;
+  bool Inverse = false;
+};
+
+std::string RowLine(const std::vector<const LcdTextPlace*>& row, std::string* plain) {
+  std::vector<Segment> segments;
+  for (const LcdTextPlace* place : row) {
+    const std::string text = Spoken(Trimmed(place->Text));
+    if (text.empty()) continue;
+    if (segments.empty() || segments.back().Inverse != place->Inverse) {
+      segments.push_back({text, place->Inverse});
+    } else {
+      segments.back().Text += ' ' + text;
+    }
+  }
+  plain->clear();
+  for (const Segment& segment : segments) *plain += (plain->empty() ? "" : " ") + segment.Text;
+  int highlighted = 0;
+  for (const Segment& segment : segments) highlighted += segment.Inverse ? 1 : 0;
+  if (highlighted == 0) return *plain;
+  if (segments.size() == 1) return *plain + SELECTED_END;
+
+  // The code lock: four single digits, the one being set highlighted.
+  std::string digits;
+  int cursor = -1;
+  bool onlyDigits = true;
+  for (const Segment& segment : segments) {
+    for (const char c : segment.Text) {
+      if (c == ' ') continue;
+      if (c < '0' || c > '9') onlyDigits = false;
+      if (segment.Inverse && segment.Text.size() == 1) cursor = static_cast<int>(digits.size());
+      digits += c;
+    }
+  }
+  if (onlyDigits && highlighted == 1 && cursor >= 0 && digits.size() == CODE_DIGITS) {
+    return *plain + DIGIT_PART + std::to_string(cursor + 1) + " of " + std::to_string(CODE_DIGITS) + ": " +
+           digits[static_cast<size_t>(cursor)];
+  }
+  // A value highlighted after its label: being edited.
+  if (segments.size() == 2 && !segments[0].Inverse && segments[0].Text.back() == ':') {
+    return *plain + EDITING_END;
+  }
+  std::string line = *plain + SELECTED_PART;
+  bool first = true;
+  for (const Segment& segment : segments) {
+    if (!segment.Inverse) continue;
+    line += (first ? "" : ", ") + segment.Text;
+    first = false;
+  }
+  return line;
+}
+
+bool IsSplash(const std::vector<LcdTextPlace>& places) {
+  return std::any_of(places.begin(), places.end(), [](const LcdTextPlace& place) {
+    return place.Font == LcdFont::Small && Trimmed(place.Text) == MAKER_WEB_ADDRESS;
+  });
+}
+
+// The splash told at a glance: the maker's address where the splash draws it on every frame
+// (listing every text of a sliding frame takes far longer).
+bool ShowsSplashAddress(const uint8_t* frame) {
+  LcdTextQuery query;
+  query.Text = MAKER_WEB_ADDRESS;
+  query.Fonts = LcdFontBit(LcdFont::Small);
+  query.Inverse = 0;
+  query.HasAt = true;
+  query.X = SPLASH_ADDRESS_X;
+  query.Y = SPLASH_ADDRESS_Y;
+  return FindLcdText(frame, query).Found;
+}
+
+// The splash's finished names, in the rows they end in; the boxes of what is drawn so far.
+void SpeakSplash(const uint8_t* frame, const std::vector<LcdTextPlace>& places, LcdSpeech& speech) {
+  LcdTextQuery calibrateQuery;
+  calibrateQuery.Text = SPLASH_CALIBRATE;
+  calibrateQuery.Fonts = LcdFontBit(LcdFont::Small);
+  calibrateQuery.Inverse = 0;
+  calibrateQuery.HasAt = true;
+  calibrateQuery.X = SPLASH_CALIBRATE_X;
+  calibrateQuery.Y = SPLASH_CALIBRATE_Y;
+  const bool calibrate = FindLcdText(frame, calibrateQuery).Found;
+  speech.Title = SPLASH_NAME;
+  speech.Lines = {SPLASH_NAME, SPLASH_MODEL, FIRMWARE_VERSION};
+  if (calibrate) speech.Lines.emplace_back(SPLASH_CALIBRATE);
+  speech.Lines.emplace_back(MAKER_WEB_ADDRESS);
+  // The boxes: each line where its text is found, or a band of the LCD by its order.
+  const int band = LCD_HEIGHT / static_cast<int>(speech.Lines.size());
+  for (size_t i = 0; i < speech.Lines.size(); ++i) {
+    LcdSpeechBox box{0, static_cast<int>(i) * band, LCD_WIDTH, band};
+    for (const LcdTextPlace& place : places) {
+      const std::string text = Trimmed(place.Text);
+      if (!text.empty() && speech.Lines[i].find(text) != std::string::npos && BoxOf(place).Width > 0) {
+        box = BoxOf(place);
+        break;
+      }
+    }
+    speech.Boxes.push_back(box);
+  }
+}
+
+// The parts of a line said apart: the main display's sentence by its commas.
+std::vector<std::string> Parts(const std::string& line) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = line.find(", ", start);
+    parts.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 2;
+  }
+  return parts;
+}
+
+bool HasHighlight(const std::string& line) {
+  const auto endsWith = [&](const char* end) {
+    const size_t n = std::strlen(end);
+    return line.size() >= n && line.compare(line.size() - n, n, end) == 0;
+  };
+  return endsWith(SELECTED_END) || endsWith(EDITING_END) || line.find(SELECTED_PART) != std::string::npos ||
+         line.find(DIGIT_PART) != std::string::npos;
+}
+
+// What a changed line says: a code's edited digit alone, otherwise the line.
+std::string Told(const std::string& line) {
+  const size_t digit = line.find(DIGIT_PART);
+  if (digit != std::string::npos) return line.substr(digit + 2);
+  return line;
+}
+
+// True when the two texts differ only in numbers (digits, signs, points).
+bool OnlyNumbersDiffer(const std::string& a, const std::string& b) {
+  const auto words = [](const std::string& text) {
+    std::string kept;
+    for (const char c : text) {
+      if ((c < '0' || c > '9') && c != '+' && c != '-' && c != '.') kept += c;
+    }
+    return kept;
+  };
+  return words(a) == words(b);
+}
+
+void Add(std::string& said, const std::string& part) {
+  if (part.empty()) return;
+  if (!said.empty()) said += ". ";
+  said += part;
+}
+
 }  // namespace
 
 int MainDisplayScale(const uint8_t* frame) {
@@ -95,12 +302,25 @@ int MainDisplayScale(const uint8_t* frame) {
 
 LcdSpeech SpeakLcd(const uint8_t* frame) {
   LcdSpeech speech;
+  if (ShowsSplashAddress(frame)) {
+    speech.Splash = true;
+    SpeakSplash(frame, {}, speech);
+    return speech;
+  }
   const std::vector<LcdTextPlace> places = ListLcdTexts(frame);
   speech.MainDisplay = std::any_of(places.begin(), places.end(),
                                    [](const LcdTextPlace& place) { return place.Font == LcdFont::Big; });
   if (speech.MainDisplay) {
     speech.Title = "Main display";
     speech.Lines.push_back(MainSentence(places, MainDisplayScale(frame)));
+    LcdSpeechBox box;
+    for (const LcdTextPlace& place : places) box = Union(box, BoxOf(place));
+    speech.Boxes.push_back(box);
+    return speech;
+  }
+  if (IsSplash(places)) {
+    speech.Splash = true;
+    SpeakSplash(frame, places, speech);
     return speech;
   }
   // Rows: texts whose tops are close, each row read left to right.
@@ -119,23 +339,19 @@ LcdSpeech SpeakLcd(const uint8_t* frame) {
   for (auto& row : rows) {
     std::stable_sort(row.begin(), row.end(),
                      [](const LcdTextPlace* a, const LcdTextPlace* b) { return a->X < b->X; });
-    std::string line;
     std::string plain;
-    for (const LcdTextPlace* place : row) {
-      const std::string text = Spoken(Trimmed(place->Text));
-      if (text.empty()) continue;
-      if (!line.empty()) line += ' ';
-      if (!plain.empty()) plain += ' ';
-      line += place->Inverse ? "selected: " + text : text;
-      plain += text;
-    }
+    const std::string line = RowLine(row, &plain);
     if (line.empty()) continue;
+    LcdSpeechBox box;
+    for (const LcdTextPlace* place : row) box = Union(box, BoxOf(*place));
     // A menu item's two words stand in two tall rows one under the other: one line.
     const bool tall = std::all_of(row.begin(), row.end(), [](const LcdTextPlace* p) { return p->Font == LcdFont::Tall; });
     if (tall && lastTall && row.front()->Y - lastTop <= TALL_ROW_PITCH && !speech.Lines.empty()) {
       speech.Lines.back() += ' ' + plain;
+      speech.Boxes.back() = Union(speech.Boxes.back(), box);
     } else {
       speech.Lines.push_back(line);
+      speech.Boxes.push_back(box);
     }
     if (title.empty()) title = plain;
     lastTall = tall;
@@ -152,4 +368,155 @@ std::string LcdSpeechText(const LcdSpeech& speech) {
     text += line;
   }
   return text;
+}
+
+const char* GAlarmLine(GAlarm alarm) {
+  switch (alarm) {
+    case GAlarm::Waiting:
+      return "G alarm: the next key only acknowledges it";
+    case GAlarm::Acknowledged:
+      return "G alarm, acknowledged";
+    case GAlarm::None:
+      break;
+  }
+  return "";
+}
+
+std::string LedColourName(uint32_t colour) {
+  switch (colour & 0xFFFFFFu) {
+    case COLOUR_LED_RED:
+      return "red";
+    case COLOUR_LED_DARK_RED:
+      return "dark red";
+    case 0x000000u:
+      return "off";
+    default: {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(colour & 0xFFFFFFu));
+      return hex;
+    }
+  }
+}
+
+const LcdSpeech& LcdAnnouncer::See(const uint8_t* frame, GAlarm alarm) {
+  if (seen_ && alarm == alarm_ && std::equal(frame_.begin(), frame_.end(), frame)) return speech_;
+  seen_ = true;
+  std::copy(frame, frame + FRAME_BUFFER_SIZE, frame_.begin());
+  alarm_ = alarm;
+  speech_ = SpeakLcd(frame);
+  if (speech_.MainDisplay && alarm != GAlarm::None) {
+    speech_.Lines.emplace_back(GAlarmLine(alarm));
+    speech_.Boxes.push_back(speech_.Boxes.front());
+  }
+  return speech_;
+}
+
+uint64_t KeyStateSignature(const InstrumentState& state) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  const auto mix = [&hash](const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  };
+  mix(&state.CurrentScreen, sizeof state.CurrentScreen);
+  mix(&state.ReturnScreen, sizeof state.ReturnScreen);
+  mix(&state.Cursor, sizeof state.Cursor);
+  mix(&state.EditMode, sizeof state.EditMode);
+  mix(state.CodeDigits, sizeof state.CodeDigits);
+  mix(&state.PendingCode, sizeof state.PendingCode);
+  mix(&state.Contrast, sizeof state.Contrast);
+  mix(&state.BacklightOn, sizeof state.BacklightOn);
+  mix(&state.GfSpan, sizeof state.GfSpan);
+  mix(&state.CycleLimitPos, sizeof state.CycleLimitPos);
+  mix(&state.CycleLimitNeg, sizeof state.CycleLimitNeg);
+  mix(&state.ResetCode, sizeof state.ResetCode);
+  mix(&state.Language, sizeof state.Language);
+  mix(&state.CalibrateMode, sizeof state.CalibrateMode);
+  mix(&state.AlarmActive, sizeof state.AlarmActive);
+  mix(&state.AlarmAcknowledged, sizeof state.AlarmAcknowledged);
+  return hash;
+}
+
+std::string LcdAnnouncer::Next(const LcdMoment& moment) {
+  // A frame is read when it may say something: after keys, when the alarm changed, or once
+  // changed numbers may be said again.
+  constexpr int FRAMES_READ_AFTER_KEYS = 3;
+  if (moment.KeyState != keyState_) {
+    keyState_ = moment.KeyState;
+    framesSinceKeys_ = 0;
+  }
+  const bool quietOver = !moment.HandOnSlider && moment.NowMs - lookedAtMs_ >= QUIET_MS;
+  const bool look = !spoken_ || framesSinceKeys_ < FRAMES_READ_AFTER_KEYS || moment.Alarm != alarm_ || quietOver;
+  if (framesSinceKeys_ < FRAMES_READ_AFTER_KEYS) ++framesSinceKeys_;
+  std::string said;
+  if (look) {
+    said = Look(moment);
+    lookedAtMs_ = moment.NowMs;
+  }
+  if (moment.Alarm != spokenAlarm_) {
+    if (moment.Alarm == GAlarm::Waiting) Add(said, GAlarmLine(GAlarm::Waiting));
+    if (moment.Alarm == GAlarm::Acknowledged) Add(said, "G alarm acknowledged");
+    spokenAlarm_ = moment.Alarm;
+  }
+  if (ledSeen_ && moment.Led != led_) Add(said, "LED " + LedColourName(moment.Led));
+  ledSeen_ = true;
+  led_ = moment.Led;
+  return said;
+}
+
+std::string LcdAnnouncer::Look(const LcdMoment& moment) {
+  const LcdSpeech& speech = See(moment.Frame, moment.Alarm);
+  std::vector<std::string> lines = speech.Lines;
+  if (speech.MainDisplay && moment.Alarm != GAlarm::None) lines.pop_back();
+  std::string said;
+
+  if (!spoken_ || speech.Title != spokenTitle_) {
+    // A new screen: its title and its highlighted entry, or all it says.
+    if (speech.MainDisplay || speech.Splash) {
+      std::string all;
+      for (const std::string& line : lines) all += (all.empty() ? "" : " ") + line;
+      Add(said, speech.MainDisplay ? "Main display, " + all : all);
+    } else {
+      std::string told = speech.Title;
+      const auto selected = std::find_if(lines.begin(), lines.end(), HasHighlight);
+      for (auto line = lines.begin(); line != lines.end(); ++line) {
+        if (line == lines.begin() && *line == speech.Title) continue;
+        if (selected == lines.end() || line == selected) told += ", " + *line;
+      }
+      Add(said, told);
+    }
+    spoken_ = true;
+    spokenTitle_ = speech.Title;
+    spokenLines_ = lines;
+    spokenAtMs_ = moment.NowMs;
+  } else if (lines != spokenLines_) {
+    // The same screen: only what changed. Lines whose highlight moved or whose edited value
+    // changed, and changed words, at once; changed numbers alone at most once every
+    // QUIET_MS, and not while a hand is on a slider.
+    std::vector<std::string> changed, highlighted;
+    bool wordsChanged = lines.size() != spokenLines_.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i < spokenLines_.size() && lines[i] == spokenLines_[i]) continue;
+      changed.push_back(lines[i]);
+      if (HasHighlight(lines[i])) highlighted.push_back(lines[i]);
+      if (i >= spokenLines_.size() || !OnlyNumbersDiffer(lines[i], spokenLines_[i])) wordsChanged = true;
+    }
+    const bool atOnce = wordsChanged || !highlighted.empty();
+    const bool quiet = !moment.HandOnSlider && moment.NowMs - spokenAtMs_ >= QUIET_MS;
+    if (atOnce || quiet) {
+      if (!highlighted.empty()) {
+        for (const std::string& line : highlighted) Add(said, Told(line));
+      } else if (speech.MainDisplay && lines.size() == 1 && spokenLines_.size() == 1) {
+        // The sentence's changed parts only.
+        const std::vector<std::string> now = Parts(lines[0]), before = Parts(spokenLines_[0]);
+        for (size_t i = 0; i < now.size(); ++i) {
+          if (i >= before.size() || now[i] != before[i]) Add(said, now[i]);
+        }
+      } else {
+        for (const std::string& line : changed) Add(said, line);
+      }
+      spokenLines_ = lines;
+      spokenAtMs_ = moment.NowMs;
+    }
+  }
+  return said;
 }

@@ -12,6 +12,7 @@
 #include "measurement/Calibration.h"
 #include "scenario/StateFields.h"
 #include "web/PageBridge.h"
+#include "web/PageSpeech.h"
 
 namespace {
 
@@ -243,6 +244,7 @@ void WebPanel::PumpEvents() {
     PageScreenChanged(NameOfScreen(shownScreen_));
   }
   ShowOnPage();
+  TellPageSpeech(showsFrame_ && lcdVisible_ ? shownFrame_.data() : nullptr, led_);
   // The pass's yield to the browser: it paints, runs the controls' handlers (which only
   // queue events) and comes back at the next pass's time.
   if (YieldThisPass()) {

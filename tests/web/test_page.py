@@ -262,6 +262,8 @@ class PageTest(unittest.TestCase):
         frames = self.frames()
         self.load()
         self.start()
+        # Return is the knob's where no button has the focus (a focused button's own otherwise).
+        self.js('document.activeElement.blur()')
         self.press(Keys.RETURN)
         self.wait_for_frame(frames._menu, 'the main menu (Return)')
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.ARROW_RIGHT).key_up(Keys.CONTROL).perform()

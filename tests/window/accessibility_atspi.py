@@ -227,11 +227,12 @@ def run(proc, display):
     events = []
 
     def on_event(event):
-        events.append(event.type)
+        events.append((event.type, event.source, event.any_data))
 
     listener = Atspi.EventListener.new(on_event)
     listener.register("object:property-change:accessible-name")
     listener.register("object:text-changed")
+    listener.register("object:state-changed:showing")
 
     # ON: the splash, then the main display's reading.
     window.press("ON", changes=False)
@@ -267,21 +268,40 @@ def run(proc, display):
           "first query after the reading changed median %.1f ms, max %.1f ms (8 slider moves)"
           % (statistics.median(times), max(times), statistics.median(fresh), max(fresh)))
 
-    # The knob pressed through AT-SPI opens the main menu: its title announced once.
-    time.sleep(1.5)
+    # The knob pressed through AT-SPI opens the main menu: its title announced once (the
+    # reading the slider's return changed told before).
+    time.sleep(2.5)
     pump()
     events.clear()
     window.press("Knob")
     wait_for("the main menu", lambda: window.title() == "MAIN MENU")
     time.sleep(2.5)
     pump()
-    names = [e for e in events if e == "object:property-change:accessible-name"]
-    print("announced after the knob: %s" % events)
-    check(len(names) == 1, "one name change: %s" % events)
-    check(any(e.startswith("object:text-changed") for e in events), "a text change announced")
+    # Told through the notification under the status bar, once, with the menu's title and
+    # item; the LCD's own name follows without an event of its own (Orca would not speak it).
+    shown = [source for kind, source, data in events
+             if kind.startswith("object:state-changed:showing") and role(source) == "notification"]
+    told = [ask(source.get_name) for source in shown]
+    print("announced after the knob: %s" % told)
+    check(told == ["MAIN MENU, EXIT MENU"], "one announcement of the main menu: %s" % told)
+    notification = shown[0] if shown else None
+    if notification is not None:
+        check(role(notification.get_parent()) == "status bar", "the notification's parent is the status bar")
     menu_text = window.text()
     print("LCD, main menu: %r" % menu_text)
     check(re.fullmatch(r"MAIN MENU\n[A-Z-]+( [A-Z-]+)?", menu_text) is not None, "main menu text %r" % menu_text)
+    # Every character has its place on the LCD (a review of the window reads the lines): the
+    # title's above the item's, both inside the LCD.
+    lcd_box = window.lcd.get_extents(Atspi.CoordType.SCREEN)
+    first = ask(lambda: window.lcd.get_character_extents(0, Atspi.CoordType.SCREEN))
+    item = ask(lambda: window.lcd.get_character_extents(len("MAIN MENU\n"), Atspi.CoordType.SCREEN))
+    inside = lambda e: (e.width > 0 and e.height > 0 and lcd_box.x <= e.x and e.x + e.width <= lcd_box.x + lcd_box.width
+                        and lcd_box.y <= e.y and e.y + e.height <= lcd_box.y + lcd_box.height)
+    check(inside(first) and inside(item) and item.y > first.y,
+          "character extents: title %s, item %s, LCD %s" % ((first.x, first.y, first.width, first.height),
+                                                            (item.x, item.y, item.width, item.height),
+                                                            (lcd_box.x, lcd_box.y, lcd_box.width, lcd_box.height)))
+    check(ask(lambda: window.lcd.get_attribute_run(0, False)[0].get("language")) == "en", "English screens are marked en")
 
     # Display setup: the second item.
     window.press("Clockwise")
@@ -290,7 +310,7 @@ def run(proc, display):
     wait_for("display setup", lambda: window.title() == "DISP SETUP")
     setup_text = window.text()
     print("LCD, display setup: %r" % setup_text)
-    check(re.fullmatch(r"DISP SETUP\nselected: \*\*\* DONE \*\*\*\nADJ CONTRAST\nBACKLIGHT: (ON|OFF)\nLANG: ENGLISH",
+    check(re.fullmatch(r"DISP SETUP\n\*\*\* DONE \*\*\*, selected\nADJ CONTRAST\nBACKLIGHT: (ON|OFF)\nLANG: ENGLISH",
                        setup_text) is not None, "display setup text %r" % setup_text)
 
     # French: the language row, its value turned, then back to the main menu.
@@ -301,6 +321,7 @@ def run(proc, display):
     french = window.text()
     print("LCD, French main menu: %r" % french)
     check(re.fullmatch(r"MENU PRIN\nCONFIG AFFICH", french) is not None, "French main menu %r" % french)
+    check(ask(lambda: window.lcd.get_attribute_run(0, False)[0].get("language")) == "fr", "French screens are marked fr")
 
     # The code lock, from the G-force setup's code row: the current code asked for first.
     window.press("Clockwise")
@@ -310,7 +331,7 @@ def run(proc, display):
         window.press(key)
     lock = window.text()
     print("LCD, code lock: %r" % lock)
-    check(re.fullmatch(r"ENTRER CODE\nACTUEL\nselected: 0 0 0 0", lock) is not None, "code lock %r" % lock)
+    check(re.fullmatch(r"ENTRER CODE\nACTUEL\n0 0 0 0, digit 1 of 4: 0", lock) is not None, "code lock %r" % lock)
 
     window.press("OFF", changes=False)
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 #include <array>
 #include <fstream>
@@ -24,9 +25,13 @@
 #include "frontpanel/LedShape.h"
 #include "instrument/InstrumentState.h"
 #include "instrument/Panel.h"
+#include "instrument/PowerOn.h"
+#include "lcd/FrameBuffer.h"
 #include "lcd/LcdGeometry.h"
+#include "lcd/Text.h"
 #include "scripted/FrameText.h"
 #include "scripted/LcdSpeech.h"
+#include "scripted/LcdTextFinder.h"
 #include "screens/Screens.h"
 
 namespace {
@@ -53,19 +58,22 @@ TEST(LcdSpeech, ReadsEveryKindOfScreenInReadingOrder) {
       {"menu_en_display", "MAIN MENU", "MAIN MENU\nDISPLAY SETUP"},
       {"menu_fr_gforce", "MENU PRIN", "MENU PRIN\nCONFIG FORCE-G"},
       // The highlighted row, and a highlighted value after its label on the same row.
-      {"dispsetup_en", "DISP SETUP", "DISP SETUP\nselected: *** DONE ***\nADJ CONTRAST\nBACKLIGHT: ON\nLANG: ENGLISH"},
+      // A highlight is said after its row, with a clear end: a whole row "selected", a value
+      // after its label "editing".
+      {"dispsetup_en", "DISP SETUP", "DISP SETUP\n*** DONE ***, selected\nADJ CONTRAST\nBACKLIGHT: ON\nLANG: ENGLISH"},
       {"dispsetup_lang_edit_fr", "CONFIG AFFICH",
-       "CONFIG AFFICH\n*** FINI ***\nREG CONTRAST\nLUMIERE: OUI\nLANG: selected: FRANCAIS"},
+       "CONFIG AFFICH\n*** FINI ***\nREG CONTRAST\nLUMIERE: OUI\nLANG: FRANCAIS, editing"},
       {"gforce_span_edit_en", "GFORCE SETUP",
-       "GFORCE SETUP\n*** DONE ***\nGF SPAN: selected: 6g\nCYCLE +:+5.0g\nCYCLE -:-5.0g\nZ-AXIS CAL\nMAX GF RST CODE"},
-      // The code lock: the digits left to right, the one being set highlighted.
-      {"code_enter_new_en", "ENTER NEW", "ENTER NEW\nCODE\n9 7 selected: 1 0"},
-      {"code_enter_current_fr", "ENTRER CODE", "ENTRER CODE\nACTUEL\n9 7 selected: 1 0"},
+       "GFORCE SETUP\n*** DONE ***\nGF SPAN: 6g, editing\nCYCLE +:+5.0g\nCYCLE -:-5.0g\nZ-AXIS CAL\nMAX GF RST CODE"},
+      // A row of three highlighted words is one highlight.
+      {"gforce_code_row_en", "GFORCE SETUP",
+       "GFORCE SETUP\n*** DONE ***\nGF SPAN: 6g\nCYCLE +:+5.0g\nCYCLE -:-5.0g\nZ-AXIS CAL\nMAX GF RST CODE, selected"},
+      // The code lock: the digits left to right, the one being set named.
+      {"code_enter_new_en", "ENTER NEW", "ENTER NEW\nCODE\n9 7 1 0, digit 3 of 4: 1"},
+      {"code_enter_current_fr", "ENTRER CODE", "ENTRER CODE\nACTUEL\n9 7 1 0, digit 3 of 4: 1"},
       // The font's key symbols are said as the keys.
       {"contrast_en", "CONTRAST", "CONTRAST\nUSE F1 F2 OR knob\nTO ADJUST THE\nCONTRAST"},
-      // Small-font rows a few pixels apart stay apart; tall rows far apart are not joined.
-      {"splash_calibrate", "KELVANE AERO", "KELVANE AERO\nTQ-4\n1.06\nCALIBRATE\nkelvaneaero.co.uk"},
-      {"maxvalues_en", "MAX VALUES", "MAX VALUES\nMAX GF+: +7.2g\nMAX GF-: -3.5g\nselected: RESET"},
+      {"maxvalues_en", "MAX VALUES", "MAX VALUES\nMAX GF+: +7.2g\nMAX GF-: -3.5g\nRESET, selected"},
   };
   for (const auto& c : cases) {
     const Frame frame = Golden(c.golden);
@@ -73,6 +81,16 @@ TEST(LcdSpeech, ReadsEveryKindOfScreenInReadingOrder) {
     EXPECT_FALSE(speech.MainDisplay) << c.golden;
     EXPECT_EQ(speech.Title, c.title) << c.golden;
     EXPECT_EQ(LcdSpeechText(speech), c.text) << c.golden;
+    // Every line has its place on the LCD, top to bottom.
+    ASSERT_EQ(speech.Boxes.size(), speech.Lines.size()) << c.golden;
+    for (size_t i = 0; i < speech.Boxes.size(); ++i) {
+      const LcdSpeechBox& box = speech.Boxes[i];
+      EXPECT_TRUE(box.Width > 0 && box.Height > 0 && box.X + box.Width <= LCD_WIDTH && box.Y + box.Height <= LCD_HEIGHT)
+          << c.golden << " line " << i;
+      if (i > 0) {
+        EXPECT_GT(box.Y, speech.Boxes[i - 1].Y) << c.golden << " line " << i;
+      }
+    }
   }
   const Frame blank{};
   EXPECT_EQ(SpeakLcd(blank.data()).Title, "LCD blank");
@@ -201,53 +219,130 @@ TEST_F(AccessibleWindowTest, TheFaceKeysTakeTheFocusFromTheKeyboardOnlyAndSpaceP
   EXPECT_EQ(form->Image5->grab().toImage(), before);
 }
 
-TEST_F(AccessibleWindowTest, ANewScreenIsToldAtOnceAndChangingNumbersAtMostOnceASecond) {
+TEST(LcdSpeech, TheSplashIsSaidAsItsFinishedNamesHoweverFarItHasSlid) {
+  // The name half slid in from the left, the model half dropped in from the top.
+  LcdClear();
+  LcdTextConst(static_cast<uint8_t>(-40), 5, "KELVANE AERO", 1, 0);
+  LcdTextCenteredConst(static_cast<uint8_t>(-6), 28, "TQ-4", 1, 0);
+  LcdTextSmallCenteredConst(57, 56, MAKER_WEB_ADDRESS, 100);
+  LcdTextSmallConst(85, 40, FIRMWARE_VERSION, 100);
+  const LcdSpeech speech = SpeakLcd(State.FrameBuffer);
+  EXPECT_TRUE(speech.Splash);
+  EXPECT_EQ(speech.Title, "KELVANE AERO");
+  EXPECT_EQ(LcdSpeechText(speech), "KELVANE AERO\nTQ-4\n1.06\nkelvaneaero.co.uk");
+  EXPECT_EQ(LcdSpeechText(SpeakLcd(Golden("splash_calibrate").data())),
+            "KELVANE AERO\nTQ-4\n1.06\nCALIBRATE\nkelvaneaero.co.uk");
+  EXPECT_EQ(LcdSpeechText(SpeakLcd(Golden("splash_final").data())), "KELVANE AERO\nTQ-4\n1.06\nkelvaneaero.co.uk");
+  // Told at a glance from the maker's address where the splash draws it: no listing of the
+  // sliding texts (which would take some hundred times longer).
+  LcdTextQuery address;
+  address.Text = MAKER_WEB_ADDRESS;
+  address.Fonts = LcdFontBit(LcdFont::Small);
+  address.HasAt = true;
+  address.X = 6;
+  address.Y = 56;
+  EXPECT_TRUE(FindLcdText(State.FrameBuffer, address).Found);
+  EXPECT_TRUE(FindLcdText(Golden("splash_final").data(), address).Found);
+}
+
+TEST(LcdAnnouncer, TellsANewScreenOnceThenOnlyWhatChangedAndNumbersAtMostOnceASecond) {
+  constexpr uint32_t RED = COLOUR_LED_RED, DARK = COLOUR_LED_DARK_RED;
+  const struct {
+    const char* golden;
+    GAlarm alarm;
+    uint32_t led;
+    int64_t ms;
+    bool hand;
+    uint64_t keys;  // the key state: changed by a key
+    const char* said;
+  } steps[] = {
+      // A new screen: all of the main display's sentence.
+      {"main_0", GAlarm::None, RED, 0, false, 1,
+       "Main display, +0.0 g, bar scale 6 g, peak +0.0 g, temporary maximum +0.0 g, temporary minimum +0.0 g, "
+       "cycles 0 and 0"},
+      {"main_0", GAlarm::None, DARK, 100, false, 1, "LED dark red"},
+      // Numbers alone: not within a second of the last look (the frames just after a key are
+      // looked at); then only the parts that changed.
+      {"main_plus1_0", GAlarm::None, DARK, 400, false, 1, ""},
+      {"main_minus1_5", GAlarm::None, DARK, 1000, false, 1, ""},
+      {"main_minus1_5", GAlarm::None, DARK, 1400, false, 1,
+       "-1.5 g. peak -2.5 g. temporary maximum +0.8 g. temporary minimum -2.5 g. cycles 3 and 7"},
+      // Not while a hand is on a slider; once it rests.
+      {"main_plus10", GAlarm::None, DARK, 2500, true, 1, ""},
+      {"main_plus10", GAlarm::None, DARK, 2900, true, 1, ""},
+      {"main_plus10", GAlarm::None, DARK, 3000, false, 1,
+       "+10 g. peak +10.4 g. temporary maximum +10.4 g. temporary minimum -1.2 g. cycles 12 and 0"},
+      // The alarm at once, as it starts and when acknowledged.
+      {"main_plus10", GAlarm::Waiting, DARK, 3100, false, 1, "G alarm: the next key only acknowledges it"},
+      {"main_plus10", GAlarm::Acknowledged, DARK, 3200, false, 2, "G alarm acknowledged"},
+      // A key: a new screen at once with its title, a menu's item, a highlighted entry.
+      {"menu_en_display", GAlarm::None, DARK, 3300, false, 3, "MAIN MENU, DISPLAY SETUP"},
+      {"menu_en_gforce", GAlarm::None, DARK, 3400, false, 4, "G-FORCE SETUP"},
+      {"dispsetup_en", GAlarm::None, DARK, 3500, false, 5, "DISP SETUP, *** DONE ***, selected"},
+      {"dispsetup_lang_edit_en", GAlarm::None, DARK, 3600, false, 6, "LANG: ENGLISH, editing"},
+      {"dispsetup_lang_edit_en", GAlarm::None, DARK, 3700, false, 6, ""},
+      {"dispsetup_lang_edit_fr", GAlarm::None, DARK, 3800, false, 7, "CONFIG AFFICH, LANG: FRANCAIS, editing"},
+      // The code lock: the screen with its digit, then the edited digit alone.
+      {"code_enter_current_en", GAlarm::None, DARK, 3900, false, 8, "ENTER CURRENT, 9 7 1 0, digit 3 of 4: 1"},
+      {"code_enter_new_en", GAlarm::None, DARK, 4000, false, 9, "ENTER NEW, 9 7 1 0, digit 3 of 4: 1"},
+  };
+  LcdAnnouncer announcer;
+  for (const auto& step : steps) {
+    const Frame frame = Golden(step.golden);
+    LcdMoment moment;
+    moment.Frame = frame.data();
+    moment.Alarm = step.alarm;
+    moment.Led = step.led;
+    moment.NowMs = step.ms;
+    moment.HandOnSlider = step.hand;
+    moment.KeyState = step.keys;
+    EXPECT_EQ(announcer.Next(moment), step.said) << step.golden << " at " << step.ms << " ms";
+  }
+}
+
+TEST_F(AccessibleWindowTest, WhatChangesIsToldThroughANotificationUnderTheStatusBar) {
   form->SetPacing(false);
   LcdSpeaker* speaker = form->Image1->findChild<LcdSpeaker*>();
   ASSERT_NE(speaker, nullptr);
   speaker->SetListening(true);
-  QObject* lcd = form->Image1;
 
-  // The main display, first drawn: told at once.
   State.CurrentScreen = ScreenMain;
-  form->PresentFrame(Golden("main_0").data());
-  EXPECT_EQ(speaker->NamesAnnounced(), 1);
-  EXPECT_EQ(speaker->TextsAnnounced(), 1);
-  EXPECT_EQ(Name(lcd), QStringLiteral("Main display"));
-  // Its numbers change twice within a second: nothing more yet, then one update.
   form->PresentFrame(Golden("main_plus1_0").data());
-  form->PresentFrame(Golden("main_minus1_5").data());
-  EXPECT_EQ(speaker->TextsAnnounced(), 1);
-  QTest::qWait(LcdSpeaker::QUIET_MS + 300);
-  EXPECT_EQ(speaker->TextsAnnounced(), 2);
-  EXPECT_EQ(speaker->NamesAnnounced(), 1);
-  EXPECT_TRUE(LcdText().startsWith(QStringLiteral("-1.5 g, "))) << LcdText().toStdString();
+  ASSERT_FALSE(speaker->Announced().isEmpty());
+  EXPECT_TRUE(speaker->Announced().back().startsWith(QStringLiteral("Main display, +1.0 g, bar scale 6 g")))
+      << speaker->Announced().back().toStdString();
+  LcdAnnouncement* announcement = form->StatusBar1->findChild<LcdAnnouncement*>();
+  ASSERT_NE(announcement, nullptr);
+  QAccessibleInterface* told = Of(announcement);
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(told->role(), QAccessible::Notification);
+  EXPECT_EQ(told->text(QAccessible::Name), speaker->Announced().back());
+  EXPECT_EQ(told->parent()->object(), static_cast<QObject*>(form->StatusBar1));
+  EXPECT_FALSE(told->state().invisible);
 
-  // While the user moves a slider the numbers are not told; a second after the hand rests
-  // they are, once.
-  for (int i = 0; i < 6; ++i) {
-    form->TrackBar1->setValue(2200 + 50 * i);
-    form->PresentFrame(Golden(i % 2 == 0 ? "main_plus1_0" : "main_plus10").data());
-    QTest::qWait(LcdSpeaker::QUIET_MS / 3);
-  }
-  EXPECT_EQ(speaker->TextsAnnounced(), 2);
-  QTest::qWait(LcdSpeaker::QUIET_MS + 500);
-  EXPECT_EQ(speaker->TextsAnnounced(), 3);
-  EXPECT_TRUE(LcdText().startsWith(QStringLiteral("+10 g, "))) << LcdText().toStdString();
+  // The main display's reading is the LCD's value, within the bar's scale.
+  QAccessibleValueInterface* value = Of(form->Image1)->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 1.0);
+  EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 6.0);
 
-  // A key handled on the main display opens the menu: the pass presents the main display
-  // once more, the next the menu, which is told at once, once.
+  // A French screen: its words marked French; each character placed on its line.
+  State.Language = 1;
   State.CurrentScreen = ScreenMainMenu;
-  form->PresentFrame(Golden("main_plus10").data());
-  form->PresentFrame(Golden("menu_en_display").data());
-  EXPECT_EQ(speaker->NamesAnnounced(), 2);
-  EXPECT_EQ(speaker->TextsAnnounced(), 4);
-  EXPECT_EQ(Name(lcd), QStringLiteral("MAIN MENU"));
-  EXPECT_EQ(LcdText(), QStringLiteral("MAIN MENU\nDISPLAY SETUP"));
-  form->PresentFrame(Golden("menu_en_display").data());
-  QTest::qWait(LcdSpeaker::QUIET_MS + 300);
-  EXPECT_EQ(speaker->NamesAnnounced(), 2);
-  EXPECT_EQ(speaker->TextsAnnounced(), 4);
+  form->PresentFrame(Golden("menu_fr_gforce").data());
+  EXPECT_EQ(speaker->Announced().back(), QStringLiteral("MENU PRIN, CONFIG FORCE-G"));
+  QAccessibleTextInterface* text = Of(form->Image1)->textInterface();
+  ASSERT_NE(text, nullptr);
+  int start = -1, end = -1;
+  EXPECT_EQ(text->attributes(0, &start, &end), QStringLiteral("language:fr"));
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, text->characterCount());
+  const QRect title = text->characterRect(0), item = text->characterRect(static_cast<int>(qstrlen("MENU PRIN\n")));
+  const QRect lcd(form->Image1->mapToGlobal(QPoint(0, 0)), form->Image1->size());
+  EXPECT_TRUE(lcd.contains(title) && lcd.contains(item)) << "title and item inside the LCD";
+  EXPECT_LT(title.bottom(), item.top()) << "the item's line below the title's";
+  EXPECT_EQ(text->offsetAtPoint(item.center()), static_cast<int>(qstrlen("MENU PRIN\n")));
+  State.Language = 0;
 }
 
 TEST_F(AccessibleWindowTest, TheMainDisplaysAlarmIsPartOfTheText) {

@@ -1,0 +1,283 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""A first lesson heard through Orca: the simulator on an Xvfb of its own, Orca (Debian's,
+with speech-dispatcher speaking through espeak-ng into ALSA's null device) on the same
+D-Bus session and accessibility bus, the keyboard only (xdotool). After each key the test
+waits for what Orca speaks (its debug log's SPEECH OUTPUT lines) and checks the words and
+how long they took. Prints the transcript with each announcement's delay after its key.
+
+Usage (under dbus-run-session): orca_walk.py TQ4SIM [MAX_DELAY_SECONDS]"""
+import datetime
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "Corvane Meridel TQ-4"
+# Orca's debug file written line by line, so the test reads it as Orca speaks.
+ORCA_LINE_BUFFERED = """
+import builtins, runpy, sys
+target = sys.argv[1]
+plain_open = builtins.open
+def line_buffered(name, mode="r", *args, **kwargs):
+    if name == target and "w" in mode:
+        return plain_open(name, mode, buffering=1)
+    return plain_open(name, mode, *args, **kwargs)
+builtins.open = line_buffered
+sys.argv = ["orca", "--debug-file", target]
+runpy.run_path("/usr/bin/orca", run_name="__main__")
+"""
+SPEECHD_CONF = """LogLevel 3
+LogDir "default"
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+"""
+SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)' ?(\{.*\})?$")
+
+# The walk: a key, the words Orca is to speak for it (a pattern), and what is not to be
+# heard meanwhile. None: the key's speech is not checked (a focus move on the way).
+WALK = [
+    # The instrument off: how soon Orca follows the focus in a window that waits for events.
+    ("Tab", r"OFF push button", "Tab to OFF, the instrument off"),
+    ("shift+Tab", r"ON push button", "back to ON"),
+    ("space", r"KELVANE AERO TQ-4 1\.06.*", "ON: the splash, its finished names"),
+    (None, r"Main display, [+-]\d+\.\d g, bar scale 6 g, .*cycles \d+ and \d+(\. LED dark red)?", "then the main display"),
+    ("Tab", r"OFF push button", "Tab to OFF"),
+    ("Tab", r"GForce Y slider.*", "Tab to the GForce Y slider"),
+    ("End", r"G alarm: the next key only acknowledges it", "the slider to its end: the alarm"),
+    (None, r"[+-]\d+\.\d g\b.*", "the reading once the hand rests"),
+    ("Return", r"G alarm acknowledged", "a key acknowledges the alarm"),
+    ("Tab", r"GForce Z slider.*", "Tab to GForce Z"),
+    ("Tab", r"1G push button", "Tab to the 1G preset"),
+    ("space", r"[+-]\d+\.\d g\b.*", "1G pressed: the reading, once"),
+    ("Return", r"MAIN MENU, EXIT MENU", "the knob: the main menu"),
+    ("ctrl+Right", r"DISPLAY SETUP", "turned: the next item"),
+    ("ctrl+Right", r"G-FORCE SETUP", "and the next"),
+    ("Return", r"GFORCE SETUP, \*\*\* DONE \*\*\*, selected", "G-force setup"),
+    ("ctrl+Right", r"GF SPAN: \d+g, selected", "the span row"),
+    ("ctrl+Right", r"CYCLE \+:\+5\.0g, selected", "the positive limit's row"),
+    ("Return", r"CYCLE \+: ?\+5\.0g, editing", "editing it"),
+    ("ctrl+Right", r"CYCLE \+: ?\+5\.1g, editing", "a limit changed"),
+    ("Return", r"CYCLE \+:\+5\.1g, selected", "done editing"),
+    ("F1", r"GF SPAN: \d+g, selected", "up a row"),
+    ("F1", r"\*\*\* DONE \*\*\*, selected", "up to DONE"),
+    ("Return", r"MAIN MENU, .*", "back to the main menu"),
+    ("ctrl+Left", r"DISPLAY SETUP", "to display setup"),
+    ("Return", r"DISP SETUP, \*\*\* DONE \*\*\*, selected", "display setup"),
+    ("F2", r"ADJ CONTRAST, selected", "down a row"),
+    ("F2", r"BACKLIGHT: \w+, selected", "and again"),
+    ("F2", r"LANG: ENGLISH, selected", "the language row"),
+    ("Return", r"LANG: ?ENGLISH, editing", "editing the language"),
+    ("ctrl+Right", r"CONFIG AFFICH, LANG: ?FRANCAIS, editing", "French"),
+    ("ctrl+Right", r"DISP SETUP, LANG: ?ENGLISH, editing", "and back to English"),
+    ("Return", r"LANG: ENGLISH, selected", "done editing"),
+    ("F1 F1 F1", r"\*\*\* DONE \*\*\*, selected", "up to DONE"),
+    ("Return", r"MAIN MENU, .*", "back to the main menu"),
+    ("ctrl+Right", r"G-FORCE SETUP", "to G-force setup"),
+    ("Return", r"GFORCE SETUP, \*\*\* DONE \*\*\*, selected", "G-force setup"),
+    ("F2 F2 F2 F2 F2", r".*CODE.*selected.*", "down to the code row"),
+    ("Return", r"ENTER CURRENT, 0 0 0 0, digit 1 of 4: 0", "the code lock: the current code asked for"),
+    ("ctrl+Right", r"digit 1 of 4: 1", "a digit set"),
+    ("Return", r"digit 2 of 4: 0", "the next digit"),
+]
+
+
+def fail(message):
+    raise SystemExit("orca_walk: " + message)
+
+
+class Orca:
+    """Orca's debug log, read as it grows."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.spoken = []  # (time, words)
+
+    def read(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as log:
+                log.seek(self.offset)
+                text = log.read()
+        except FileNotFoundError:
+            return
+        end = text.rfind("\n")
+        if end < 0:
+            return
+        self.offset += len(text[:end + 1].encode("utf-8", errors="replace"))
+        for line in text[:end].split("\n"):
+            match = SPOKEN.match(line)
+            if match:
+                h, m, s, words, _ = match.groups()
+                today = datetime.datetime.now()
+                at = today.replace(hour=int(h), minute=int(m), second=0, microsecond=0) + \
+                    datetime.timedelta(seconds=float(s))
+                self.spoken.append((at.timestamp(), words))
+
+    def wait_for(self, pattern, since, timeout):
+        end = time.time() + timeout
+        while time.time() < end:
+            self.read()
+            for at, words in self.spoken:
+                if at >= since and re.fullmatch(pattern, words.rstrip(".")):
+                    return at, words
+            time.sleep(0.05)
+        return None
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as pipe:
+        display = pipe.readline().strip()
+    if not display:
+        fail("Xvfb did not start")
+    return xvfb, ":" + display
+
+
+def stop(proc, name):
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        print("orca_walk: %s did not end on SIGTERM; killed" % name)
+        proc.kill()
+        proc.wait()
+
+
+def stop_speech_dispatcher(folder):
+    """speech-dispatcher, spawned by Orca's client for this test's socket, is ended by its
+    process id (found by the socket path, which is this test's own folder)."""
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                cmdline = f.read().decode(errors="replace")
+        except OSError:
+            continue
+        if "speech-dispatcher" in cmdline and folder in cmdline:
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except OSError:
+                pass
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        fail("usage: orca_walk.py TQ4SIM [MAX_DELAY_SECONDS]")
+    sim = os.path.abspath(sys.argv[1])
+    max_delay = float(sys.argv[2]) if len(sys.argv) == 3 else 0.3
+    for tool in ["/usr/bin/orca", "speech-dispatcher", "Xvfb", "xdotool"]:
+        if shutil.which(tool) is None:
+            fail("%s is not installed (scripts/install-deps)" % tool)
+    folder = tempfile.mkdtemp(prefix="tq4-orca-")
+    home = os.path.join(folder, "home")
+    runtime = os.path.join(folder, "run")
+    config = os.path.join(home, ".config")
+    os.makedirs(os.path.join(config, "speech-dispatcher"))
+    os.makedirs(runtime, mode=0o700)
+    with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
+        f.write(SPEECHD_CONF)
+    xvfb, display = start_xvfb()
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=config,
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"), DISPLAY=display, LANG="C.UTF-8")
+    env.pop("QT_QPA_PLATFORM", None)
+    log = os.path.join(folder, "orca.log")
+    orca_proc = sim_proc = None
+    try:
+        orca_proc = subprocess.Popen(["/usr/bin/python3", "-c", ORCA_LINE_BUFFERED, log], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        orca = Orca(log)
+        if orca.wait_for(r"Screen reader on", 0, 30) is None:
+            fail("Orca did not start (another Orca running for this user refuses a second one)")
+        sim_env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        sim_proc = subprocess.Popen([sim], env=sim_env)
+        walk(orca, env, max_delay)
+    finally:
+        stop(sim_proc, "the simulator")
+        stop(orca_proc, "Orca")
+        stop_speech_dispatcher(folder)
+        stop(xvfb, "Xvfb")
+        if not os.environ.get("ORCA_WALK_KEEP"):
+            shutil.rmtree(folder, ignore_errors=True)
+        else:
+            print("orca_walk: kept %s" % folder)
+
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True, timeout=30)
+
+
+def walk(orca, env, max_delay):
+    window = None
+    end = time.time() + 60
+    while time.time() < end and not window:
+        window = xdotool(env, "search", "--name", TITLE).stdout.split()
+        time.sleep(0.2)
+    if not window:
+        fail("no simulator window")
+    xdotool(env, "windowfocus", "--sync", window[0])
+    if orca.wait_for(r"ON push button", 0, 30) is None:
+        fail("Orca did not speak the focused ON button")
+    time.sleep(1)
+
+    failures = []
+    transcript = []
+    said_before = 0
+    key_at = time.time()
+    for keys, pattern, what in WALK:
+        if keys is not None:
+            time.sleep(0.3)
+            orca.read()
+            said_before = len(orca.spoken)
+            key_at = time.time()
+            for i, key in enumerate(keys.split()):
+                # One key a pass at most reaches the instrument: keys a moment apart, the
+                # delay counted from the last.
+                if i:
+                    time.sleep(0.6)
+                key_at = time.time()
+                xdotool(env, "key", key)
+        heard = orca.wait_for(pattern, key_at, 8 if keys else 15)
+        if heard is None:
+            orca.read()
+            since = [w for at, w in orca.spoken[said_before:]]
+            failures.append("%s (%s): expected %r, Orca spoke %r" % (keys, what, pattern, since))
+            transcript.append((keys or "", None, "(not heard: %s)" % what))
+            continue
+        at, words = heard
+        delay = at - key_at
+        transcript.append((keys or "", delay, words))
+        # Speech that follows a key is due within the limit; the reading after a slider's
+        # key, the alarm (when the averaged reading crosses the limit) and the screen that
+        # follows the splash come on their own time.
+        timed = keys is not None and not pattern.startswith("[+-]") and "alarm:" not in pattern
+        if timed and delay > max_delay:
+            failures.append("%s (%s): spoken %.2f s after the key (limit %.2f s)" % (keys, what, delay, max_delay))
+        # The reading after a slider moved waits for the hand to rest a second.
+        if pattern.startswith("[+-]") and delay < 0.9:
+            failures.append("%s (%s): the reading spoken %.2f s after the slider moved" % (keys, what, delay))
+
+    print("Orca's transcript of the walk (delay after the key):")
+    for keys, delay, words in transcript:
+        print("  %-16s %8s  %s" % (keys, "" if delay is None else "%.2f s" % delay, words))
+    if failures:
+        for failure in failures:
+            print("FAILED: " + failure, file=sys.stderr)
+        fail("%d step(s) failed" % len(failures))
+    print("orca_walk: passed")
+
+
+if __name__ == "__main__":
+    main()
