@@ -30,7 +30,11 @@ struct Glyph {
   int Height = 0;
   std::array<uint64_t, MAX_CELL_COLUMNS> Ink{};   // lit pixels of the cell
   std::array<uint64_t, MAX_CELL_COLUMNS> Cell{};  // every pixel the cell covers
-  int InkCount = 0;
+  // The lit pixels that tell the character: the ink, less an inverse cell's wholly lit
+  // columns (the inverse of a plain cell's blank column), which may lie beyond the screen's
+  // edge as a plain cell's blank column may.
+  std::array<uint64_t, MAX_CELL_COLUMNS> Marks{};
+  int InkCount = 0;  // marks in all
 };
 
 // A font drawn plain or inverse; the big digits have no inverse.
@@ -89,7 +93,11 @@ Glyph RenderGlyph(const Variant& variant, char c) {
     }
     glyph.Ink[q] = (column >> (y + glyph.Top)) & cellRows;
     glyph.Cell[q] = cellRows;
-    glyph.InkCount += __builtin_popcountll(glyph.Ink[q]);
+  }
+  for (int q = 0; q < glyph.Advance; ++q) {
+    const bool background = variant.Inverse && glyph.Ink[q] == cellRows;
+    glyph.Marks[q] = background ? 0 : glyph.Ink[q];
+    glyph.InkCount += __builtin_popcountll(glyph.Marks[q]);
   }
   std::memcpy(State.FrameBuffer, saved, FRAME_BUFFER_SIZE);
   glyph.Drawable = true;
@@ -152,7 +160,7 @@ CellScore ScoreCell(const Columns& columns, const Glyph& glyph, int x, int y, in
     const uint64_t cell = ToRow(glyph.Cell[q], top);
     score.Differing += __builtin_popcountll((columns[sx] ^ ink) & cell);
     score.Lit += __builtin_popcountll((columns[sx] | ink) & cell);
-    score.InkVisible += __builtin_popcountll(ink);
+    score.InkVisible += __builtin_popcountll(ToRow(glyph.Marks[q], top));
     if (score.Differing > limit) break;
   }
   return score;

@@ -79,6 +79,10 @@ TEST(TextFinder, FindsEveryFontPlainAndInverseWhereItWasDrawn) {
       {"clipped bottom", [] { LcdText(25, 50, "GF +1.0", 1, 0); }, "GF +1.0", LcdFont::Tall, false, 25, 50,
        "\"GF +1\" tall plain at 25,50  # then a clipped character"},
       {"clipped top", [] { LcdTextSmall(0, 0, "TQ-4", 100); }, "TQ-4", LcdFont::Small, false, 0, 0},
+      // An inverse text whose last cell has only its lit blank column beyond the right edge,
+      // as the code row of G-force setup ends: read whole, as the plain text would be.
+      {"inverse, lit margin beyond the edge", [] { LcdText(83, 48, "CODE", 0, 1); }, "CODE", LcdFont::Normal, true,
+       83, 48},
   };
   for (const auto& c : cases) {
     const Frame frame = Drawn(c.draw);
