@@ -23,10 +23,29 @@ step; the answers are printed, and the status is 1 when a step failed or was ref
 
     tools/tq4client.py /tmp/tq4.sock "button on" "wait 200" "print screen"
     tools/tq4client.py tcp:127.0.0.1:5555 < steps.txt
+
+Over TCP the simulator asks for its token first: the client reads it from the file the
+simulator wrote ($XDG_RUNTIME_DIR/tq4sim/token-PORT, else ~/.config/tq4sim/token-PORT; the
+simulator names it on standard error and in its status bar), or from the file named by
+TQ4_TOKEN_FILE, and sends "auth TOKEN" before any step.
 """
 
+import os
 import socket
 import sys
+
+
+def token_file(port):
+    """The file where the simulator listening on this TCP port wrote its token."""
+    named = os.environ.get("TQ4_TOKEN_FILE")
+    if named:
+        return named
+    runtime = os.environ.get("XDG_RUNTIME_DIR")
+    if runtime and os.path.isabs(runtime) and os.path.isdir(runtime) and os.stat(runtime).st_uid == os.geteuid():
+        folder = runtime
+    else:
+        folder = os.path.join(os.path.expanduser("~"), ".config")
+    return os.path.join(folder, "tq4sim", f"token-{port}")
 
 
 class StepFailed(Exception):
@@ -41,15 +60,25 @@ class StepFailed(Exception):
 class Tq4Client:
     """One connection to the simulator. `where` is the socket's path or tcp:HOST:PORT."""
 
-    def __init__(self, where, timeout=60.0):
+    def __init__(self, where, timeout=60.0, token=None):
+        """Over TCP, token is the simulator's token; None reads it from its file (token_file)."""
         if where.startswith("tcp:"):
             host, _, port = where[4:].rpartition(":")
+            if token is None:
+                with open(token_file(port)) as held:
+                    token = held.read().strip()
             self._sock = socket.create_connection((host.strip("[]"), int(port)), timeout=timeout)
         else:
             self._sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             self._sock.settimeout(timeout)
             self._sock.connect(where)
         self._file = self._sock.makefile("rb")
+        if token is not None:
+            try:
+                self.step("auth " + token)
+            except Exception:
+                self.close()
+                raise
 
     def close(self):
         self._file.close()

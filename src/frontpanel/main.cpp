@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QtGlobal>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -106,7 +107,11 @@ void Usage(std::FILE* to) {
       "  --listen PATH      takes scenario steps, one a line, from other programs through a Unix\n"
       "                     socket at PATH (for the user alone) and answers each with one line;\n"
       "                     --listen tcp:127.0.0.1:PORT listens on a loopback TCP port instead.\n"
+      "                     (clients send the token of a file for the user alone first).\n"
       "                     The protocol: src/scenario/PROTOCOL.md; a client: tools/tq4client.py\n"
+      "  --listen-idle SECONDS  closes a socket client idle that long (default 300)\n"
+      "  --listen-folder DIR    the folder the socket's steps may read and write files in\n"
+      "                     (default: the current folder)\n"
       "  --g-from udp:PORT  feeds G from datagrams into the sliders (one number in g, or y,z in\n"
       "                     counts, a datagram; at most one value a pass), such as a flight\n"
       "                     simulator sends; bound to 127.0.0.1 unless udp:ADDRESS:PORT is given\n"
@@ -126,6 +131,8 @@ struct Options {
   std::string Record;
   std::string Play;
   std::string Listen;
+  std::string ListenIdle;
+  std::string ListenFolder;
   std::string GFrom;
 };
 
@@ -161,6 +168,10 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) 
       value = &options->Play;
     } else if (arg == "--listen") {
       value = &options->Listen;
+    } else if (arg == "--listen-idle") {
+      value = &options->ListenIdle;
+    } else if (arg == "--listen-folder") {
+      value = &options->ListenFolder;
     } else if (arg == "--g-from") {
       value = &options->GFrom;
     } else {
@@ -179,6 +190,8 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) 
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         *problem = std::string(arg) + (arg == "--listen" ? " takes a socket path or tcp:127.0.0.1:PORT"
                                        : arg == "--g-from" ? " takes udp:PORT"
+                                       : arg == "--listen-idle" ? " takes a number of seconds"
+                                       : arg == "--listen-folder" ? " takes a folder"
                                                            : " takes a file");
         return false;
       }
@@ -294,7 +307,21 @@ int main(int argc, char** argv) {
   WindowRecorder recorder;
   if (!options.Record.empty() && !opened(recorder.Open(options.Record, &problem), problem)) return 2;
   ControlServer server;
+  if (!options.ListenIdle.empty()) {
+    const std::string& idle = options.ListenIdle;
+    if (idle.size() > 6 || !std::all_of(idle.begin(), idle.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(idle) < 1) {
+      opened(false, "--listen-idle takes a number of seconds from 1 to 999999");
+      return 2;
+    }
+    server.SetIdleSeconds(std::stoi(idle));
+  }
+  if (!options.ListenFolder.empty() && !opened(server.SetFolder(options.ListenFolder, &problem), problem)) return 2;
   if (!options.Listen.empty() && !opened(server.Listen(options.Listen, &problem), problem)) return 2;
+  if (!server.TokenPath().empty()) {
+    std::fprintf(stderr, "tq4sim: %s needs 'auth TOKEN' first; the token is in %s (for this user alone)\n",
+                 server.Where().toLocal8Bit().constData(), server.TokenPath().c_str());
+  }
   LiveFeed feed;
   if (!options.GFrom.empty() && !opened(feed.Open(options.GFrom, &problem), problem)) return 2;
 
