@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -98,6 +99,14 @@ std::string RealPath(const std::string& path) {
   char resolved[PATH_MAX];
   if (::realpath(path.c_str(), resolved) == nullptr) return {};
   return resolved;
+}
+
+// True when the peer of a stream socket has closed it altogether, not just its sending side
+// (a Unix socket tells the two apart; over TCP a close looks like a half-close until an
+// answer is refused).
+bool PeerGone(int fd) {
+  pollfd watched{fd, POLLRDHUP, 0};
+  return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 bool Inside(const std::string& folder, const std::string& path) {
@@ -519,7 +528,12 @@ bool ControlServer::ReadMore(Client& client) {
       SplitLines(client);
     } else if (got == 0) {
       // Its end: every line sent is still answered. A last line without its line end counts.
+      // A client gone altogether is dropped, with the step it waits for.
       client.InputEnded = true;
+      if (PeerGone(client.Fd)) {
+        client.Broken = true;
+        break;
+      }
       if (!client.Skipping && !client.Partial.empty()) {
         client.In = "\n";
         client.InUsed = 0;
@@ -880,6 +894,10 @@ void ControlServer::Housekeeping() {
   for (auto& each : clients_) {
     Client& client = *each;
     if (client.Closing || client.Broken) continue;
+    if (client.InputEnded && PeerGone(client.Fd)) {
+      stalled.push_back(client.Id);
+      continue;
+    }
     if (client.Pending() > 0) {
       if (now - client.LastProgress > idle) stalled.push_back(client.Id);
       continue;
