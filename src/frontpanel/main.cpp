@@ -115,6 +115,7 @@ void Usage(std::FILE* to) {
       "  --g-from udp:PORT  feeds G from datagrams into the sliders (one number in g, or y,z in\n"
       "                     counts, a datagram; at most one value a pass), such as a flight\n"
       "                     simulator sends; bound to 127.0.0.1 unless udp:ADDRESS:PORT is given\n"
+      "  --g-smooth N       feeds the mean of the last N live values (1 to 600) for noisy streams\n"
       "  --version          prints the version\n"
       "  --help             prints this text\n"
       "  Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as Qt takes them.\n"
@@ -134,6 +135,7 @@ struct Options {
   std::string ListenIdle;
   std::string ListenFolder;
   std::string GFrom;
+  std::string GSmooth;
 };
 
 // Qt's own command-line options (QGuiApplication and QApplication take them out of argv);
@@ -174,6 +176,8 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) 
       value = &options->ListenFolder;
     } else if (arg == "--g-from") {
       value = &options->GFrom;
+    } else if (arg == "--g-smooth") {
+      value = &options->GSmooth;
     } else {
       bool takesValue = false;
       std::string_view name = arg;
@@ -191,6 +195,7 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) 
         *problem = std::string(arg) + (arg == "--listen" ? " takes a socket path or tcp:127.0.0.1:PORT"
                                        : arg == "--g-from" ? " takes udp:PORT"
                                        : arg == "--listen-idle" ? " takes a number of seconds"
+                                       : arg == "--g-smooth" ? " takes a number of values"
                                        : arg == "--listen-folder" ? " takes a folder"
                                                            : " takes a file");
         return false;
@@ -324,6 +329,15 @@ int main(int argc, char** argv) {
   }
   LiveFeed feed;
   if (!options.GFrom.empty() && !opened(feed.Open(options.GFrom, &problem), problem)) return 2;
+  if (!options.GSmooth.empty()) {
+    const std::string& count = options.GSmooth;
+    if (count.size() > 3 || !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(count) < 1 || std::stoi(count) > LiveFeed::MAX_SMOOTHING) {
+      opened(false, "--g-smooth takes a number of values from 1 to 600");
+      return 2;
+    }
+    feed.SetSmoothing(std::stoi(count));
+  }
 
   try {
     TForm1 window;

@@ -430,7 +430,8 @@ def idle_clients_and_the_socket_file():
     folder = os.path.join(WORK, "private")
     os.mkdir(folder, 0o700)
     path = os.path.join(folder, "idle.sock")
-    process = start("--listen", path, "--listen-idle", "2")
+    # A live feed open to the network is warned about.
+    process = start("--listen", path, "--listen-idle", "2", "--g-from", "udp:0.0.0.0:0")
     wait_for_socket(path, process)
     quiet = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     quiet.connect(path)
@@ -475,6 +476,8 @@ def idle_clients_and_the_socket_file():
     planted.bind(path)
     status, _, err = stop(process)
     check(status == 0, f"the idle simulator ended with status {status}: {err}")
+    check("warning: --g-from udp:0.0.0.0:" in err and "beyond this computer" in err,
+          f"a feed bound to 0.0.0.0 is warned about: {err!r}")
     check(os.path.exists(path), "a socket file that is not the simulator's is not removed at exit")
     planted.close()
 

@@ -26,15 +26,19 @@ struct DatagramCase {
   int32_t Z;
 };
 
-TEST(LiveFeed, ReadsOneValueADatagramAndClipsAtTheSliderEnds) {
+// The numbers are a profile row's: g as a plain decimal (no exponent), counts whole; values
+// beyond the range, which a profile refuses, stop the slider at its end.
+TEST(LiveFeed, ReadsOneValueADatagramAsAProfileRowAndClipsAtTheSliderEnds) {
   const DatagramCase cases[] = {
       {"1", true, 2048, 1648},          {"1.000\n", true, 2048, 1648},   {" -2.5 \r\n", true, 2048, 3048},
       {"0.00125", true, 2048, 2047},    {"-0.00125", true, 2048, 2049},  {"5.12", true, 2048, 0},
-      {"7.5", true, 2048, 0},           {"-1e3", true, 2048, 4096},      {"100,4000", true, 100, 4000},
-      {"-5, 5000", true, 0, 4096},      {"2048.4,1648.6", true, 2048, 1649},
+      {"+.5", true, 2048, 1848},        {"7.5", true, 2048, 0},          {"-99", true, 2048, 4096},
+      {"100,4000", true, 100, 4000},    {"-5, 5000", true, 0, 4096},     {"0 , 4096", true, 0, 4096},
+      {"-1e3", false, 0, 0},            {"2048.4,1648.6", false, 0, 0},  {"1e2,5", false, 0, 0},
       {"", false, 0, 0},                {"g", false, 0, 0},              {"1.0,", false, 0, 0},
       {"1,2,3", false, 0, 0},           {"nan", false, 0, 0},            {"inf", false, 0, 0},
       {"1e999", false, 0, 0},           {"0x10", false, 0, 0},           {"1 2", false, 0, 0},
+      {"1\n2", false, 0, 0},            {"1 # note", false, 0, 0},       {".", false, 0, 0},
       {std::string("1\0", 2), false, 0, 0},  {std::string(65, '1'), false, 0, 0},
   };
   for (const DatagramCase& c : cases) {
@@ -127,6 +131,51 @@ TEST_F(SocketStatus, ShowsTheSocketAndTheLiveFeed) {
   server.Close();
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
   EXPECT_TRUE(form->StatusBar1->currentMessage().isEmpty()) << form->StatusBar1->currentMessage().toStdString();
+}
+
+// A feed silent for a second is stale: the status bar says since when and no longer shows a
+// rate, the status bar's description tells a screen reader once; a new value makes it live.
+// With smoothing, the sliders get the mean of the last values.
+TEST_F(SocketStatus, TellsAStaleFeedAndSmooths) {
+  LiveFeed feed;
+  std::string error;
+  ASSERT_TRUE(feed.Open("udp:127.0.0.1:0", &error)) << error;
+  feed.SetSmoothing(4);
+  feed.Attach(*form);
+  QUdpSocket sender;
+  const quint16 port = static_cast<quint16>(feed.Where().section(':', -1).toUInt());
+  const auto send = [&](const char* value, uint64_t received) {
+    sender.writeDatagram(QByteArray(value), QHostAddress::LocalHost, port);
+    QElapsedTimer clock;
+    clock.start();
+    while (feed.Received() < received && clock.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    ASSERT_EQ(feed.Received(), received) << value;
+  };
+  send("1", 1);
+  send("1", 2);
+  send("1", 3);
+  EXPECT_EQ(form->TrackBar2->value(), 1648);
+  send("-3", 4);
+  EXPECT_EQ(form->TrackBar2->value(), 2048);  // (3 x 1648 + 3248) / 4
+  EXPECT_FALSE(feed.Stale());
+
+  QElapsedTimer clock;
+  clock.start();
+  while (!feed.Stale() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  const QString status = form->StatusBar1->currentMessage();
+  EXPECT_GE(clock.elapsed(), 900);
+  EXPECT_TRUE(status.contains(QStringLiteral("Live G stale since ")) && status.contains(QStringLiteral("last -3.00 g")) &&
+              !status.contains(QStringLiteral("values/s")))
+      << status.toStdString();
+  EXPECT_TRUE(form->StatusBar1->accessibleDescription().startsWith(QStringLiteral("Live G stale: no value since ")))
+      << form->StatusBar1->accessibleDescription().toStdString();
+  send("0", 5);
+  EXPECT_FALSE(feed.Stale());
+  EXPECT_TRUE(form->StatusBar1->currentMessage().contains(QStringLiteral("Live G from ")))
+      << form->StatusBar1->currentMessage().toStdString();
+  feed.Close();
 }
 
 }  // namespace
