@@ -178,4 +178,47 @@ TEST_F(SocketStatus, TellsAStaleFeedAndSmooths) {
   feed.Close();
 }
 
+// Datagrams that come faster than the window reads them and overflow the socket's queue are
+// counted from the system's drop counter and shown on the status bar.
+TEST_F(SocketStatus, CountsTheDatagramsTheSystemDropped) {
+  LiveFeed feed;
+  std::string error;
+  ASSERT_TRUE(feed.Open("udp:127.0.0.1:0", &error)) << error;
+  if (feed.Dropped() < 0) GTEST_SKIP() << "this system does not report dropped datagrams (SO_RXQ_OVFL)";
+  feed.Attach(*form);
+  QUdpSocket sender;
+  const quint16 port = static_cast<quint16>(feed.Where().section(':', -1).toUInt());
+  // Nothing is read while they are sent: the queue overflows.
+  constexpr uint64_t SENT = 20000;
+  for (uint64_t i = 0; i < SENT; ++i) sender.writeDatagram(QByteArray("1.5"), QHostAddress::LocalHost, port);
+  // The queued ones are read...
+  QElapsedTimer clock;
+  clock.start();
+  uint64_t seen = 0;
+  QElapsedTimer quiet;
+  quiet.start();
+  while (quiet.elapsed() < 300 && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (feed.Received() != seen) {
+      seen = feed.Received();
+      quiet.restart();
+    }
+  }
+  // ...and the system tells the count with the next datagram queued after the drops.
+  sender.writeDatagram(QByteArray("1.5"), QHostAddress::LocalHost, port);
+  clock.restart();
+  while (feed.Received() == seen && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_GT(feed.Dropped(), 0);
+  EXPECT_EQ(feed.Received() + static_cast<uint64_t>(feed.Dropped()), SENT + 1);
+  while (!form->StatusBar1->currentMessage().contains(QStringLiteral("dropped by the system")) && clock.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_TRUE(form->StatusBar1->currentMessage().contains(
+      QStringLiteral("%1 dropped by the system").arg(feed.Dropped())))
+      << form->StatusBar1->currentMessage().toStdString();
+  feed.Close();
+}
+
 }  // namespace
