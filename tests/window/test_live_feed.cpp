@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <cstdio>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -10,7 +12,12 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <QPushButton>
+#include <QTest>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 #include "WindowFixture.h"
@@ -219,6 +226,59 @@ TEST_F(SocketStatus, CountsTheDatagramsTheSystemDropped) {
       QStringLiteral("%1 dropped by the system").arg(feed.Dropped())))
       << form->StatusBar1->currentMessage().toStdString();
   feed.Close();
+}
+
+// While the window is paused, a client's print is answered at once; its wait waits for the
+// passes, which come once the window resumes.
+TEST_F(SocketStatus, AnswersPrintsWhilePaused) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.filePath(QStringLiteral("paused.sock")).toStdString();
+  ControlServer server;
+  std::string error;
+  ASSERT_TRUE(server.Listen(path, &error)) << error;
+  server.Attach(*form);
+  ShowWindow();
+  const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(client, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const auto readAll = [client] {
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) text.append(buffer, static_cast<size_t>(got));
+    return text;
+  };
+  std::string whilePaused;
+  std::string afterwards;
+  uint64_t pausedPumps[2] = {0, 0};
+  script.Then([&] { return form->Pumps() >= RunPass(5); }, [&] {
+    form->TogglePause();
+    const std::string steps = "print screen\nwait 1\nprint Panel.Pumps\n";
+    ASSERT_EQ(::send(client, steps.data(), steps.size(), MSG_NOSIGNAL), static_cast<ssize_t>(steps.size()));
+    QTimer::singleShot(500, form.get(), [&] {
+      whilePaused = readAll();
+      pausedPumps[0] = form->Pumps();
+      form->TogglePause();
+      QTimer::singleShot(500, form.get(), [&] {
+        afterwards = readAll();
+        form->close();
+      });
+    });
+    pausedPumps[1] = form->Pumps();
+  });
+  script.Start();
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  ::close(client);
+  EXPECT_EQ(pausedPumps[0], pausedPumps[1]) << "no pass ran while paused";
+  EXPECT_TRUE(whilePaused.starts_with("CurrentScreen ") && whilePaused.ends_with("\nok\n") &&
+              std::count(whilePaused.begin(), whilePaused.end(), '\n') == 2)
+      << whilePaused;
+  EXPECT_TRUE(afterwards.starts_with("ok\nPanel.Pumps ") && afterwards.ends_with("\nok\n")) << afterwards;
+  server.Close();
 }
 
 }  // namespace
