@@ -444,6 +444,14 @@ void ControlServer::AcceptAll() {
   while (listenFd_ >= 0) {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) break;
+    if (static_cast<int>(clients_.size()) >= MAX_CLIENTS) {
+      // Full: clients that have gone but whose end has not been read yet make room first.
+      std::vector<uint64_t> gone;
+      for (const auto& client : clients_) {
+        if (PeerGone(client->Fd)) gone.push_back(client->Id);
+      }
+      for (uint64_t id : gone) Drop(id);
+    }
     if (form_ == nullptr || static_cast<int>(clients_.size()) >= MAX_CLIENTS) {
       const std::string refusal = form_ == nullptr ? "error: the window is not open\n"
                                                    : "error: too many clients (at most " +
@@ -702,15 +710,13 @@ void ControlServer::Next() {
     for (uint64_t id : ids) {
       Client* client = Find(id);
       if (client == nullptr || form_ == nullptr) continue;
-      ReadMore(*client);
       if (client->Broken) {
         Drop(id);
         continue;
       }
-      if (ServeHead(*client, current_ == nullptr)) {
-        served = true;
-        if (Client* still = Find(id); still != nullptr) ReadMore(*still);
-      }
+      if (ServeHead(*client, current_ == nullptr)) served = true;
+      // Room for more of its lines: its socket is watched again.
+      if (Client* still = Find(id); still != nullptr) UpdateNotifiers(*still);
     }
     // Clients whose lines are all answered after their end close once the answers are out.
     for (size_t i = 0; i < clients_.size();) {
