@@ -16,7 +16,7 @@ As a module:
         sim.step("wait 2")
         sim.expect("screen ScreenMainMenu")
         print(sim.field("GNow"))
-        sim.step("snapshot menu.png")    # relative to the simulator's current folder
+        sim.step("snapshot menu.png")    # in the simulator's folder (--listen-folder)
 
 From the shell, each argument (or each line of standard input when there is none) is a
 step; the answers are printed, and the status is 1 when a step failed or was refused:
@@ -143,7 +143,12 @@ def main(argv):
         return 0 if len(argv) >= 2 else 2
     steps = argv[2:] or [line.rstrip("\n") for line in sys.stdin]
     status = 0
-    with Tq4Client(argv[1]) as sim:
+    try:
+        sim = Tq4Client(argv[1])
+    except (OSError, StepFailed) as error:
+        print(f"tq4client: cannot use {argv[1]}: {error}", file=sys.stderr)
+        return 2
+    with sim:
         for step in steps:
             printed, last = sim.raw(step)
             for line in printed:
