@@ -431,8 +431,18 @@ def idle_clients_and_the_socket_file():
     os.mkdir(folder, 0o700)
     path = os.path.join(folder, "idle.sock")
     # A live feed open to the network is warned about.
-    process = start("--listen", path, "--listen-idle", "2", "--g-from", "udp:0.0.0.0:0")
+    process = start("--listen", path, "--listen-idle", "2", "--g-from", "udp:0.0.0.0:0", "--listen-folder", folder)
     wait_for_socket(path, process)
+    # --listen-folder: files there are read, those beside it are not, relative names start there.
+    for name, where in (("inside.csv", folder), ("outside.csv", WORK)):
+        with open(os.path.join(where, name), "w") as profile:
+            profile.write("g\n1.0\n")
+    with Tq4Client(path) as sim:
+        inside = sim.raw("play inside.csv")[1]
+        outside = sim.raw("play ../outside.csv")[1]
+    check(inside.startswith("error: play inside.csv: the instrument is off"), f"a profile in the folder: {inside}")
+    check(outside.startswith("error: '") and "outside.csv' is outside the folder" in outside,
+          f"a profile beside the folder: {outside}")
     quiet = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     quiet.connect(path)
     quiet.settimeout(10)
