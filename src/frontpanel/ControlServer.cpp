@@ -769,12 +769,18 @@ bool ControlServer::ServeHead(Client& client, bool mayAct) {
   auto refused = std::make_shared<std::string>();
   const std::string folder = folder_;
   step->Steps.Open = [folder, refused](const std::string& path) -> std::unique_ptr<std::istream> {
-    const std::string real = RealPath(path);
+    // A file that does not exist is judged by its folder, so it is told missing, not outside.
+    std::string real = RealPath(path);
+    const bool exists = !real.empty();
+    if (!exists) {
+      const std::string parent = RealPath(FolderOf(path));
+      if (!parent.empty()) real = (parent == "/" ? parent : parent + "/") + FileNameOf(path);
+    }
     if (!Inside(folder, real)) {
       *refused = path;
       return nullptr;
     }
-    return OpenScenarioFileFromDisk(real);
+    return exists ? OpenScenarioFileFromDisk(real) : nullptr;
   };
   std::vector<ScenarioError> errors;
   if (!ParseScenario(head.Text, folder_, step->Steps, errors)) {

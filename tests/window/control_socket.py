@@ -185,7 +185,7 @@ def session_and_bad_clients():
         ("   # a comment", [], "ok"),
         ("expect lcd", [], "error: "),
         ("record clip.gif", [], "error: 'record' works in scenario files only"),
-        ("play no-such-profile.csv", [], "error: "),
+        ("play no-such-profile.csv", [], "error: cannot read the profile"),
         ("snapshot shot.png", [], "ok"),
         # Files outside the simulator's folder are refused, and nothing of them is told.
         ("snapshot /etc/tq4-written.png", [], "error: '/etc/tq4-written.png' is outside the folder"),
