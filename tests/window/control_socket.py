@@ -15,6 +15,7 @@ aerobatic stream gives the cycle counts and maxima the runner's "play" of the sa
 Usage: control_socket.py TQ4SIM TQ4-SCENARIO TOOLS_DIR
 """
 
+import atexit
 import os
 import select
 import shutil
@@ -44,9 +45,21 @@ def check(condition, what):
         print(f"FAIL: {what}", file=sys.stderr)
 
 
+STARTED = []
+
+
+@atexit.register
+def end_the_simulators_left():
+    """A check that stops the script midway leaves no simulator running."""
+    for process in STARTED:
+        if process.poll() is None:
+            process.kill()
+
+
 def start(*options):
     process = subprocess.Popen([SIM, *options], cwd=WORK, env=ENV, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, text=True)
+    STARTED.append(process)
     return process
 
 
