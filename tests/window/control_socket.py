@@ -427,7 +427,9 @@ def tcp_needs_the_token(port):
              "d=b''\n"
              "while c:=s.recv(4096): d+=c\n"
              "print(d.decode(),end='')\n")
-    intruder = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", sys.executable, "-c",
+    # The system's Python: another user may not reach this one's (under root's home, say).
+    python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+    intruder = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", python, "-c",
                                other, token_path, str(port)], capture_output=True, text=True, timeout=60)
     lines = intruder.stdout.splitlines()
     check(len(lines) == 3 and lines[0] == "token unreadable" and
