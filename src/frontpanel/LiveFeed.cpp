@@ -78,27 +78,17 @@ bool LiveFeed::ReadValue(const char* data, size_t size, ProfileRow* row, double*
   // One value: no line of its own inside, no comment, nothing the profile reader would skip.
   if (text.empty() || text.find_first_of(std::string("#\n\r\0", 4)) != std::string::npos) return false;
   *inG = text.find(',') == std::string::npos;
-  // Read as the one row of a profile, so the feed and the profiles take the same numbers.
+  // Read as the one row of a profile, so the feed and the profiles take the same numbers; a
+  // live stream stops the slider at its end where a profile without 'clip' refuses the row.
   std::istringstream in((*inG ? "g\n" : "y,z\n") + text + "\n");
-  ProfileReader reader(in);
-  if (reader.Next(row)) {
-    if (*inG) *g = std::strtod(text.c_str(), nullptr);
-    return true;
-  }
-  // A well-formed number beyond the range: a profile refuses the row, a live stream stops
-  // the slider at its end (the reader checks the range after the form).
-  if (reader.Problem().find("out of range") == std::string::npos) return false;
+  ProfileOptions options;
+  options.Clip = true;
+  ProfileReader reader(in, options);
+  if (!reader.Next(row)) return false;
   if (*inG) {
     *g = std::strtod(text.c_str(), nullptr);
     if (!std::isfinite(*g)) return false;
-    *row = CountsForG(*g);
-    return true;
   }
-  const size_t comma = text.find(',');
-  const double counts[2] = {std::strtod(text.substr(0, comma).c_str(), nullptr),
-                            std::strtod(text.substr(comma + 1).c_str(), nullptr)};
-  row->Y = static_cast<int32_t>(std::clamp(counts[0], 0.0, 4096.0));
-  row->Z = static_cast<int32_t>(std::clamp(counts[1], 0.0, 4096.0));
   return true;
 }
 
