@@ -35,6 +35,8 @@ test: deps web
 bench: release-config
 	@cmake --build $(RELEASE_DIR)
 	@for b in $(RELEASE_DIR)/bench/tq4bench-*; do echo "== $$b"; $$b; done
+	@echo "== bench/soak_control.py (one million control-socket steps)"
+	python3 bench/soak_control.py $(RELEASE_DIR)/tq4sim
 
 # Ten million passes of the random soak (four seeds of 2.5 million) in the release build.
 soak-long: release-config

@@ -16,17 +16,36 @@ As a module:
         sim.step("wait 2")
         sim.expect("screen ScreenMainMenu")
         print(sim.field("GNow"))
-        sim.step("snapshot menu.png")    # relative to the simulator's current folder
+        sim.step("snapshot menu.png")    # in the simulator's folder (--listen-folder)
 
 From the shell, each argument (or each line of standard input when there is none) is a
 step; the answers are printed, and the status is 1 when a step failed or was refused:
 
     tools/tq4client.py /tmp/tq4.sock "button on" "wait 200" "print screen"
     tools/tq4client.py tcp:127.0.0.1:5555 < steps.txt
+
+Over TCP the simulator asks for its token first: the client reads it from the file the
+simulator wrote ($XDG_RUNTIME_DIR/tq4sim/token-PORT, else ~/.config/tq4sim/token-PORT; the
+simulator names it on standard error and in its status bar), or from the file named by
+TQ4_TOKEN_FILE, and sends "auth TOKEN" before any step.
 """
 
+import os
 import socket
 import sys
+
+
+def token_file(port):
+    """The file where the simulator listening on this TCP port wrote its token."""
+    named = os.environ.get("TQ4_TOKEN_FILE")
+    if named:
+        return named
+    runtime = os.environ.get("XDG_RUNTIME_DIR")
+    if runtime and os.path.isabs(runtime) and os.path.isdir(runtime) and os.stat(runtime).st_uid == os.geteuid():
+        folder = runtime
+    else:
+        folder = os.path.join(os.path.expanduser("~"), ".config")
+    return os.path.join(folder, "tq4sim", f"token-{port}")
 
 
 class StepFailed(Exception):
@@ -41,15 +60,25 @@ class StepFailed(Exception):
 class Tq4Client:
     """One connection to the simulator. `where` is the socket's path or tcp:HOST:PORT."""
 
-    def __init__(self, where, timeout=60.0):
+    def __init__(self, where, timeout=60.0, token=None):
+        """Over TCP, token is the simulator's token; None reads it from its file (token_file)."""
         if where.startswith("tcp:"):
             host, _, port = where[4:].rpartition(":")
+            if token is None:
+                with open(token_file(port)) as held:
+                    token = held.read().strip()
             self._sock = socket.create_connection((host.strip("[]"), int(port)), timeout=timeout)
         else:
             self._sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             self._sock.settimeout(timeout)
             self._sock.connect(where)
         self._file = self._sock.makefile("rb")
+        if token is not None:
+            try:
+                self.step("auth " + token)
+            except Exception:
+                self.close()
+                raise
 
     def close(self):
         self._file.close()
@@ -114,7 +143,12 @@ def main(argv):
         return 0 if len(argv) >= 2 else 2
     steps = argv[2:] or [line.rstrip("\n") for line in sys.stdin]
     status = 0
-    with Tq4Client(argv[1]) as sim:
+    try:
+        sim = Tq4Client(argv[1])
+    except (OSError, StepFailed) as error:
+        print(f"tq4client: cannot use {argv[1]}: {error}", file=sys.stderr)
+        return 2
+    with sim:
         for step in steps:
             printed, last = sim.raw(step)
             for line in printed:

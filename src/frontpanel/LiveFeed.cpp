@@ -2,39 +2,38 @@
 // Live G from datagrams.
 #include "frontpanel/LiveFeed.h"
 
+#include <QAccessible>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QSlider>
-#include <QUdpSocket>
+#include <QSocketNotifier>
+#include <QStatusBar>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <netinet/in.h>
+#include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "frontpanel/Pcmain.h"
 
 namespace {
 
 constexpr size_t MAX_DATAGRAM = 64;
+constexpr auto STALE_AFTER = std::chrono::seconds(1);
 
 std::string Trimmed(const char* data, size_t size) {
   size_t start = 0;
   while (start < size && std::isspace(static_cast<unsigned char>(data[start]))) ++start;
   while (size > start && std::isspace(static_cast<unsigned char>(data[size - 1]))) --size;
   return std::string(data + start, size - start);
-}
-
-// A decimal number, all of text: optional sign, digits, optional fraction, optional exponent.
-bool ReadNumber(const std::string& text, double* value) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E') {
-      return false;
-    }
-  }
-  char* end = nullptr;
-  *value = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(*value);
 }
 
 int64_t Distance(const ProfileRow& a, const ProfileRow& b) {
@@ -60,8 +59,11 @@ bool PassChooser::Take(ProfileRow* row) {
 }
 
 LiveFeed::LiveFeed() {
-  status_.setInterval(1000);
+  // Four ticks a second: the rate once a second, staleness within a quarter second.
+  status_.setInterval(250);
   connect(&status_, &QTimer::timeout, this, [this] {
+    CheckStale();
+    if (++ticks_ % 4 != 0) return;
     perSecond_ = static_cast<double>(received_ - receivedAtTick_);
     receivedAtTick_ = received_;
     ShowStatus();
@@ -73,21 +75,20 @@ LiveFeed::~LiveFeed() { Close(); }
 bool LiveFeed::ReadValue(const char* data, size_t size, ProfileRow* row, double* g, bool* inG) {
   if (size > MAX_DATAGRAM) return false;
   const std::string text = Trimmed(data, size);
-  const size_t comma = text.find(',');
-  if (comma == std::string::npos) {
-    if (!ReadNumber(text, g)) return false;
-    *inG = true;
-    *row = CountsForG(*g);
-    return true;
+  // One value: no line of its own inside, no comment, nothing the profile reader would skip.
+  if (text.empty() || text.find_first_of(std::string("#\n\r\0", 4)) != std::string::npos) return false;
+  *inG = text.find(',') == std::string::npos;
+  // Read as the one row of a profile, so the feed and the profiles take the same numbers; a
+  // live stream stops the slider at its end where a profile without 'clip' refuses the row.
+  std::istringstream in((*inG ? "g\n" : "y,z\n") + text + "\n");
+  ProfileOptions options;
+  options.Clip = true;
+  ProfileReader reader(in, options);
+  if (!reader.Next(row)) return false;
+  if (*inG) {
+    *g = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(*g)) return false;
   }
-  double counts[2] = {0, 0};
-  if (!ReadNumber(Trimmed(text.data(), comma), &counts[0]) ||
-      !ReadNumber(Trimmed(text.data() + comma + 1, text.size() - comma - 1), &counts[1])) {
-    return false;
-  }
-  *inG = false;
-  row->Y = static_cast<int32_t>(std::lround(std::clamp(counts[0], 0.0, 4096.0)));
-  row->Z = static_cast<int32_t>(std::lround(std::clamp(counts[1], 0.0, 4096.0)));
   return true;
 }
 
@@ -115,23 +116,53 @@ bool LiveFeed::Open(const std::string& from, std::string* error) {
     *error = "--g-from " + from + ": '" + host + "' is not an IP address";
     return false;
   }
-  socket_ = std::make_unique<QUdpSocket>();
-  if (!socket_->bind(address, static_cast<quint16>(std::stoi(portText)))) {
-    *error = "--g-from " + from + ": " + socket_->errorString().toStdString();
-    socket_.reset();
+  const uint16_t port = static_cast<uint16_t>(std::stoi(portText));
+  const bool six = address.protocol() == QAbstractSocket::IPv6Protocol;
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+  if (six) {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_port = htons(port);
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    std::memcpy(&in6->sin6_addr, bytes.c, sizeof in6->sin6_addr);
+    length = sizeof(sockaddr_in6);
+  } else {
+    auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
+    in4->sin_family = AF_INET;
+    in4->sin_port = htons(port);
+    in4->sin_addr.s_addr = htonl(address.toIPv4Address());
+    length = sizeof(sockaddr_in);
+  }
+  fd_ = ::socket(six ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&storage), length) != 0) {
+    *error = "--g-from " + from + ": " + std::strerror(errno);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     return false;
   }
-  const QString shown = address.protocol() == QAbstractSocket::IPv6Protocol
-                            ? QStringLiteral("[%1]").arg(address.toString())
-                            : address.toString();
-  where_ = QStringLiteral("udp:%1:%2").arg(shown).arg(socket_->localPort());
+  // The system counts the datagrams it drops for a full queue, where it can tell.
+  const int on = 1;
+  if (::setsockopt(fd_, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0) dropped_ = 0;
+  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&storage), &length);
+  const uint16_t bound = ntohs(six ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                                   : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+  const QString shown = six ? QStringLiteral("[%1]").arg(address.toString()) : address.toString();
+  where_ = QStringLiteral("udp:%1:%2").arg(shown).arg(bound);
+  if (!address.isLoopback()) {
+    std::fprintf(stderr,
+                 "tq4sim: warning: --g-from %s listens beyond this computer: any host that reaches the port "
+                 "moves the sliders (udp:PORT listens on 127.0.0.1 only)\n",
+                 where_.toLocal8Bit().constData());
+  }
   return true;
 }
 
 void LiveFeed::Attach(TForm1& form) {
   form_ = &form;
   chooser_ = PassChooser({form.TrackBar1->value(), form.TrackBar2->value()});
-  connect(socket_.get(), &QUdpSocket::readyRead, this, &LiveFeed::Read);
+  notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &LiveFeed::Read);
   form.SetFeedHook([this] { OnPump(); });
   status_.start();
   ShowStatus();
@@ -144,15 +175,51 @@ void LiveFeed::Close() {
     form_->SetStatus(TForm1::StatusPart::LiveG, QString());
     form_ = nullptr;
   }
-  socket_.reset();
+  notifier_.reset();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+ProfileRow LiveFeed::Smoothed(const ProfileRow& row) {
+  if (smoothing_ <= 1) return row;
+  if (recent_.size() < static_cast<size_t>(smoothing_)) {
+    recent_.push_back(row);
+  } else {
+    recent_[recentNext_] = row;
+    recentNext_ = (recentNext_ + 1) % recent_.size();
+  }
+  int64_t y = 0;
+  int64_t z = 0;
+  for (const ProfileRow& each : recent_) {
+    y += each.Y;
+    z += each.Z;
+  }
+  const auto mean = [this](int64_t sum) {
+    return static_cast<int32_t>(std::lround(static_cast<double>(sum) / static_cast<double>(recent_.size())));
+  };
+  return {mean(y), mean(z)};
 }
 
 void LiveFeed::Read() {
   char data[MAX_DATAGRAM + 1];
-  while (socket_ != nullptr && socket_->hasPendingDatagrams()) {
+  char control[CMSG_SPACE(sizeof(uint32_t))];
+  while (fd_ >= 0) {
+    iovec piece{data, sizeof data};
+    msghdr message{};
+    message.msg_iov = &piece;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
     // A datagram larger than the buffer is cut, and then too long to be a value.
-    const qint64 size = socket_->readDatagram(data, sizeof data);
+    const ssize_t size = ::recvmsg(fd_, &message, MSG_DONTWAIT);
     if (size < 0) break;
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part != nullptr; part = CMSG_NXTHDR(&message, part)) {
+      if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SO_RXQ_OVFL) {
+        uint32_t total = 0;
+        std::memcpy(&total, CMSG_DATA(part), sizeof total);
+        dropped_ = total;
+      }
+    }
     ProfileRow row{};
     double g = 0;
     bool inG = false;
@@ -161,10 +228,12 @@ void LiveFeed::Read() {
       continue;
     }
     ++received_;
+    lastValue_ = std::chrono::steady_clock::now();
     lastText_ = inG ? QStringLiteral("%1 g%2").arg(g, 0, 'f', 2).arg(std::fabs(g) > 5.12 ? " (clipped)" : "")
                     : QStringLiteral("%1,%2 counts").arg(row.Y).arg(row.Z);
+    if (stale_) CheckStale();
     if (form_ == nullptr) continue;
-    chooser_.Add(row);
+    chooser_.Add(Smoothed(row));
     // No passes while off: each value at once, as a slider moved by hand.
     if (form_->OnDepth() == 0 && chooser_.Take(&row)) Apply(row);
   }
@@ -182,10 +251,40 @@ void LiveFeed::Apply(const ProfileRow& row) {
   form_->TrackBar2->setValue(row.Z);
 }
 
+// A feed silent for a second is stale; told once when it goes stale and once when values
+// come again, on the status bar and, as its description, to a screen reader.
+void LiveFeed::CheckStale() {
+  if (received_ == 0) return;
+  const bool stale = std::chrono::steady_clock::now() - lastValue_ >= STALE_AFTER;
+  if (stale == stale_) return;
+  stale_ = stale;
+  if (stale_) {
+    const auto silent = std::chrono::steady_clock::now() - lastValue_;
+    lastValueClock_ = QDateTime::currentDateTime()
+                          .addMSecs(-std::chrono::duration_cast<std::chrono::milliseconds>(silent).count())
+                          .toString(QStringLiteral("HH:mm:ss"));
+  }
+  ShowStatus();
+  if (form_ == nullptr) return;
+  QStatusBar* bar = form_->StatusBar1;
+  bar->setAccessibleDescription(stale_ ? QStringLiteral("Live G stale: no value since %1; the sliders hold the last "
+                                                        "value, %2")
+                                             .arg(lastValueClock_, lastText_)
+                                       : QStringLiteral("Live G values are coming again"));
+  QAccessibleEvent told(bar, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&told);
+}
+
 void LiveFeed::ShowStatus() {
   if (form_ == nullptr) return;
-  QString text = QStringLiteral("Live G from %1: %2 values/s").arg(where_).arg(perSecond_, 0, 'f', 0);
-  if (!lastText_.isEmpty()) text += QStringLiteral(", last %1").arg(lastText_);
+  QString text;
+  if (stale_) {
+    text = QStringLiteral("Live G stale since %1 (%2): last %3").arg(lastValueClock_, where_, lastText_);
+  } else {
+    text = QStringLiteral("Live G from %1: %2 values/s").arg(where_).arg(perSecond_, 0, 'f', 0);
+    if (!lastText_.isEmpty()) text += QStringLiteral(", last %1").arg(lastText_);
+  }
   text += QStringLiteral(", %1 ignored").arg(ignored_);
+  if (dropped_ > 0) text += QStringLiteral(", %1 dropped by the system").arg(dropped_);
   form_->SetStatus(TForm1::StatusPart::LiveG, text);
 }

@@ -2,10 +2,17 @@
 // Live G (--g-from udp:PORT): G values from datagrams, such as a flight simulator sends,
 // fed into the sliders through the same change handling as a slider moved by hand.
 //
-// A datagram holds one value: a G in g ("1.25", as a g profile's rows; the sliders get
-// Y 2048 and Z 2048 - 400 x g, clipped at the ends for G beyond -5.12 to +5.12 g), or
-// "y,z" in counts (clipped to 0..4096). Spaces and a line end around it are allowed. Any
-// other datagram is counted and ignored.
+// A datagram holds one value, written as a row of a G profile is (the profile reader reads
+// it): a G in g ("1.25": a sign, digits, a fraction; the sliders get Y 2048 and
+// Z 2048 - 400 x g), or "y,z" in whole counts. Where a profile refuses a value beyond its
+// range, the feed clips it (G beyond -5.12 to +5.12 g, counts beyond 0..4096), so the
+// slider stops at its end as a dragged one does. Spaces and a line end around it are
+// allowed. Any other datagram is counted and ignored.
+//
+// With smoothing (--g-smooth N) each value is the mean of the last N values received.
+//
+// A feed that has sent nothing for a second is stale: the status bar says since when, and
+// a screen reader is told once.
 //
 // At most one value is applied per pass: of the values that came since the last pass, the
 // one farthest from the value applied last (the latest of equals), so a peak that lasted
@@ -16,13 +23,15 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scenario/Profile.h"
 
-class QUdpSocket;
+class QSocketNotifier;
 class TForm1;
 
 // The choice of one value a pass (see above).
@@ -48,8 +57,13 @@ class LiveFeed final : public QObject {
   LiveFeed(const LiveFeed&) = delete;
   LiveFeed& operator=(const LiveFeed&) = delete;
 
-  // Binds udp:PORT (on 127.0.0.1) or udp:ADDRESS:PORT. False, with the reason, when it cannot.
+  static constexpr int MAX_SMOOTHING = 600;
+
+  // Binds udp:PORT (on 127.0.0.1) or udp:ADDRESS:PORT. False, with the reason, when it
+  // cannot. An address other than a loopback one is warned about on standard error.
   bool Open(const std::string& from, std::string* error);
+  // Each value applied is the mean of the last count values (1: none); 1 to MAX_SMOOTHING.
+  void SetSmoothing(int count) { smoothing_ = count; }
   void Attach(TForm1& form);
   void Close();
 
@@ -61,14 +75,21 @@ class LiveFeed final : public QObject {
   uint64_t Received() const { return received_; }
   uint64_t Ignored() const { return ignored_; }
   uint64_t Applied() const { return applied_; }
+  // Datagrams the system dropped before they were read (its queue was full), where it
+  // tells; -1 where it does not.
+  int64_t Dropped() const { return dropped_; }
+  bool Stale() const { return stale_; }
 
  private:
   void Read();
   void OnPump();
   void Apply(const ProfileRow& row);
   void ShowStatus();
+  void CheckStale();
+  ProfileRow Smoothed(const ProfileRow& row);
 
-  std::unique_ptr<QUdpSocket> socket_;
+  int fd_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
   QString where_;
   TForm1* form_ = nullptr;
   PassChooser chooser_{{2048, 2048}};
@@ -76,7 +97,16 @@ class LiveFeed final : public QObject {
   uint64_t ignored_ = 0;
   uint64_t applied_ = 0;
   uint64_t receivedAtTick_ = 0;
+  uint64_t ticks_ = 0;
   double perSecond_ = 0;
+  int64_t dropped_ = -1;
   QString lastText_;
   QTimer status_;
+  // Staleness: when the last value came (steady clock and wall clock for the status bar).
+  std::chrono::steady_clock::time_point lastValue_;
+  QString lastValueClock_;
+  bool stale_ = false;
+  int smoothing_ = 1;
+  std::vector<ProfileRow> recent_;  // the last values, for smoothing
+  size_t recentNext_ = 0;
 };

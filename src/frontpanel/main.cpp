@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QtGlobal>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -119,11 +120,17 @@ void Usage(std::FILE* to) {
       "                     after ON and the splash. A file dropped on the window plays too\n"
       "  --listen PATH      takes scenario steps, one a line, from other programs through a Unix\n"
       "                     socket at PATH (for the user alone) and answers each with one line;\n"
-      "                     --listen tcp:127.0.0.1:PORT listens on a loopback TCP port instead.\n"
+      "                     --listen tcp:127.0.0.1:PORT listens on a loopback TCP port instead;\n"
+      "                     its clients send 'auth TOKEN' first (the token's file is named on\n"
+      "                     standard error).\n"
       "                     The protocol: src/scenario/PROTOCOL.md; a client: tools/tq4client.py\n"
+      "  --listen-idle SECONDS  closes a socket client idle that long (default 300)\n"
+      "  --listen-folder DIR    the folder the socket's steps may read and write files in\n"
+      "                     (default: the current folder)\n"
       "  --g-from udp:PORT  feeds G from datagrams into the sliders (one number in g, or y,z in\n"
       "                     counts, a datagram; at most one value a pass), such as a flight\n"
       "                     simulator sends; bound to 127.0.0.1 unless udp:ADDRESS:PORT is given\n"
+      "  --g-smooth N       feeds the mean of the last N live values (1 to 600) for noisy streams\n"
       "  --version          prints the version\n"
       "  --help             prints this text\n"
       "  Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as Qt takes them.\n"
@@ -140,7 +147,10 @@ struct Options {
   std::string Record;
   std::string Play;
   std::string Listen;
+  std::string ListenIdle;
+  std::string ListenFolder;
   std::string GFrom;
+  std::string GSmooth;
 };
 
 // Qt's own command-line options (QGuiApplication and QApplication take them out of argv);
@@ -175,8 +185,14 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) 
       value = &options->Play;
     } else if (arg == "--listen") {
       value = &options->Listen;
+    } else if (arg == "--listen-idle") {
+      value = &options->ListenIdle;
+    } else if (arg == "--listen-folder") {
+      value = &options->ListenFolder;
     } else if (arg == "--g-from") {
       value = &options->GFrom;
+    } else if (arg == "--g-smooth") {
+      value = &options->GSmooth;
     } else {
       bool takesValue = false;
       std::string_view name = arg;
@@ -193,6 +209,9 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) 
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
         *problem = std::string(arg) + (arg == "--listen" ? " takes a socket path or tcp:127.0.0.1:PORT"
                                        : arg == "--g-from" ? " takes udp:PORT"
+                                       : arg == "--listen-idle" ? " takes a number of seconds"
+                                       : arg == "--g-smooth" ? " takes a number of values"
+                                       : arg == "--listen-folder" ? " takes a folder"
                                                            : " takes a file");
         return false;
       }
@@ -332,9 +351,32 @@ int main(int argc, char** argv) {
   WindowRecorder recorder;
   if (!options.Record.empty() && !opened(recorder.Open(options.Record, &problem), problem)) return 2;
   ControlServer server;
+  if (!options.ListenIdle.empty()) {
+    const std::string& idle = options.ListenIdle;
+    if (idle.size() > 6 || !std::all_of(idle.begin(), idle.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(idle) < 1) {
+      opened(false, "--listen-idle takes a number of seconds from 1 to 999999");
+      return 2;
+    }
+    server.SetIdleSeconds(std::stoi(idle));
+  }
+  if (!options.ListenFolder.empty() && !opened(server.SetFolder(options.ListenFolder, &problem), problem)) return 2;
   if (!options.Listen.empty() && !opened(server.Listen(options.Listen, &problem), problem)) return 2;
+  if (!server.TokenPath().empty()) {
+    std::fprintf(stderr, "tq4sim: %s needs 'auth TOKEN' first; the token is in %s (for this user alone)\n",
+                 server.Where().toLocal8Bit().constData(), server.TokenPath().c_str());
+  }
   LiveFeed feed;
   if (!options.GFrom.empty() && !opened(feed.Open(options.GFrom, &problem), problem)) return 2;
+  if (!options.GSmooth.empty()) {
+    const std::string& count = options.GSmooth;
+    if (count.size() > 3 || !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::stoi(count) < 1 || std::stoi(count) > LiveFeed::MAX_SMOOTHING) {
+      opened(false, "--g-smooth takes a number of values from 1 to 600");
+      return 2;
+    }
+    feed.SetSmoothing(std::stoi(count));
+  }
 
   try {
     TForm1 window;

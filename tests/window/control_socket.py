@@ -2,9 +2,12 @@
 # SPDX-License-Identifier: MIT
 """The simulator's control socket and live G input, through real sockets (offscreen window):
 answers to good and bad steps; the same steps through the socket and in a scenario file end at
-the same frame and state; two clients are served in the order their lines arrive; misbehaving
-clients (over-long lines, binary garbage, a client that never reads, one that leaves mid-wait,
-hundreds of connections) get an error line or are dropped while the window goes on answering;
+the same frame and state; a client's steps that only read are answered while another client's
+wait runs; scripts piped through socat and nc with a half-close get every answer; misbehaving
+clients (over-long lines, binary garbage, a client that stops reading, one that leaves
+mid-wait, hundreds of connections, idle ones) get an error line, are held back or are closed
+while the window goes on answering; TCP clients without the token and files outside the
+folder are refused, also for another local user;
 steps from the socket are recorded by --record; the socket file is private, a live one is
 refused, a stale one replaced, and it is removed at exit; a live G feed of the recorded
 aerobatic stream gives the cycle counts and maxima the runner's "play" of the same stream gives.
@@ -12,14 +15,17 @@ aerobatic stream gives the cycle counts and maxima the runner's "play" of the sa
 Usage: control_socket.py TQ4SIM TQ4-SCENARIO TOOLS_DIR
 """
 
+import atexit
 import os
-import selectors
+import select
+import shutil
 import signal
 import socket
 import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SIM, RUNNER, TOOLS = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -27,7 +33,9 @@ sys.path.insert(0, TOOLS)
 from tq4client import Tq4Client  # noqa: E402
 
 WORK = tempfile.mkdtemp(prefix="tq4-socket-")
-ENV = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=WORK)
+# The simulator writes its TCP token there, and the client reads it there.
+os.environ["XDG_RUNTIME_DIR"] = WORK
+ENV = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 failures = []
 
 
@@ -37,9 +45,21 @@ def check(condition, what):
         print(f"FAIL: {what}", file=sys.stderr)
 
 
+STARTED = []
+
+
+@atexit.register
+def end_the_simulators_left():
+    """A check that stops the script midway leaves no simulator running."""
+    for process in STARTED:
+        if process.poll() is None:
+            process.kill()
+
+
 def start(*options):
     process = subprocess.Popen([SIM, *options], cwd=WORK, env=ENV, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, text=True)
+    STARTED.append(process)
     return process
 
 
@@ -112,6 +132,11 @@ FLOW = ["button on", "wait 100", "slider z 1248", "wait 30", "preset Left", "wai
         "wait 30", "key select", "wait 10", "key cw", "wait 10", "key cw", "wait 10"]
 
 
+OPEN_FOLDER = os.path.join(WORK, "open-to-all")
+os.mkdir(OPEN_FOLDER)
+os.chmod(OPEN_FOLDER, 0o777)
+
+
 def options_are_refused():
     plain = os.path.join(WORK, "plain-file")
     open(plain, "w").close()
@@ -126,6 +151,10 @@ def options_are_refused():
         (["--g-from", "udp:port"], "udp:PORT"),
         (["--g-from", "udp:nowhere:5500"], "not an IP address"),
         (["--listen", os.path.join(WORK, "x" * 120)], "longer than"),
+        (["--listen", os.path.join(OPEN_FOLDER, "tq4.sock")], "no sticky bit"),
+        (["--listen-idle", "0", "--listen", os.path.join(WORK, "idle.sock")], "--listen-idle takes"),
+        (["--listen-folder", os.path.join(WORK, "no-such-folder"), "--listen", os.path.join(WORK, "f.sock")],
+         "not a folder"),
     ]
     for options, words in cases:
         result = subprocess.run([SIM, *options], cwd=WORK, env=ENV, capture_output=True, text=True, timeout=60)
@@ -169,8 +198,13 @@ def session_and_bad_clients():
         ("   # a comment", [], "ok"),
         ("expect lcd", [], "error: "),
         ("record clip.gif", [], "error: 'record' works in scenario files only"),
-        ("play no-such-profile.csv", [], "error: "),
+        ("play no-such-profile.csv", [], "error: cannot read the profile"),
         ("snapshot shot.png", [], "ok"),
+        # Files outside the simulator's folder are refused, and nothing of them is told.
+        ("snapshot /etc/tq4-written.png", [], "error: '/etc/tq4-written.png' is outside the folder"),
+        ("snapshot ../tq4-written.png", [], "error: "),
+        ("expect lcd /etc/passwd", [], "error: '/etc/passwd' is outside the folder"),
+        ("play /etc/passwd", [], "error: '/etc/passwd' is outside the folder"),
         ("keys cw ccw", [], "ok"),
         ("wait 5", [], "ok"),
         (f"slider z {slider_z}\r", [], "ok"),
@@ -182,35 +216,56 @@ def session_and_bad_clients():
                   all(p.startswith(s) for p, s in zip(printed, printed_start)),
                   f"'{step}' answered {printed} {last!r}, wanted {printed_start} {last_start!r}...")
     check(os.path.getsize(os.path.join(WORK, "shot.png")) > 0, "the snapshot is written in the simulator's folder")
+    check(not os.path.exists("/etc/tq4-written.png") and not os.path.exists(os.path.join(WORK, "..", "tq4-written.png")),
+          "no snapshot is written outside the folder")
     with Tq4Client(path) as sim:
         before = sim.field("Panel.Pumps")
         sim.step("wait 7")
         after = sim.field("Panel.Pumps")
         check(before > 100 and after - before >= 8, f"Panel.Pumps counts the window's passes: {before}, {after}")
 
-    # Two clients: one queue, served in the order the lines arrive.
+    # Two clients, a queue each: the second's print is answered while the first's wait runs;
+    # the first's print waits for its own wait.
     with Tq4Client(path) as first, Tq4Client(path) as second:
         first.send("wait 40")
         time.sleep(0.05)
         second.send("print screen")
         time.sleep(0.05)
         first.send("print screen")
-        order = []
-        chooser = selectors.DefaultSelector()
-        chooser.register(first._sock, selectors.EVENT_READ, "first")
-        chooser.register(second._sock, selectors.EVENT_READ, "second")
-        pending = {"first": 2, "second": 1}
-        deadline = time.monotonic() + 20
-        while any(pending.values()) and time.monotonic() < deadline:
-            for key, _ in chooser.select(timeout=1):
-                who = key.data
-                client = first if who == "first" else second
-                client.answer()
-                pending[who] -= 1
-                order.append(who)
-                if not pending[who]:
-                    chooser.unregister(key.fileobj)
-        check(order == ["first", "second", "first"], f"two clients' answers came in the order {order}")
+        second_answer = second.answer()
+        # The first's wait still runs: nothing of the first has come yet.
+        waiting = not select.select([first._sock], [], [], 0)[0]
+        first_answers = [first.answer(), first.answer()]
+        check(second_answer[1] == "ok" and waiting and first_answers[0] == ([], "ok") and
+              first_answers[1][1] == "ok" and first_answers[1][0][0].startswith("CurrentScreen"),
+              f"two clients: the second's print answered {second_answer} while the first waited ({waiting}), "
+              f"then the first's {first_answers}")
+
+
+    # Scripts piped through real tools, which half-close after their last line: every step
+    # runs and every answer comes back before the connection closes. socat waits only 0.5 s
+    # for answers after its input ends unless -t says otherwise.
+    script = "print Panel.SliderY\nslider y 100\nslider y 200\nwait 5\nslider y 300\nprint Panel.SliderY\n"
+    piped = subprocess.run(["socat", "-t", "30", "-", "UNIX-CONNECT:" + path], input=script,
+                           capture_output=True, text=True, timeout=60)
+    check(piped.stdout.splitlines()[2:] == ["ok"] * 4 + ["Panel.SliderY 300 (pump 0)", "ok"] and
+          piped.stdout.startswith("Panel.SliderY "), f"socat with a half-close answered {piped.stdout!r} {piped.stderr!r}")
+    with Tq4Client(path) as sim:
+        check(sim.field("Panel.SliderY") == 300, "the whole script piped through socat ran")
+        sim.step("slider y 2048")
+    half = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    half.connect(path)
+    half.sendall(b"key cw\nwait 3\nkey ccw\nwait 3\nprint screen\nexpect GNow 999")  # the last without its line end
+    half.shutdown(socket.SHUT_WR)
+    half.settimeout(20)
+    received = b""
+    while chunk := half.recv(4096):
+        received += chunk
+    half.close()
+    lines = received.decode().splitlines()
+    check(lines[:4] == ["ok"] * 4 and lines[4].startswith("CurrentScreen") and lines[5] == "ok" and
+          lines[6].startswith("fail: expect GNow 999") and len(lines) == 7,
+          f"a client that called shutdown(SHUT_WR) got {lines}")
 
     # Over-long lines: an error each, the rest of the line skipped, the next line served.
     with Tq4Client(path) as sim:
@@ -232,26 +287,45 @@ def session_and_bad_clients():
         check(sim.answer()[1] == "ok", "the client sending garbage is served afterwards")
     still_answers(path, "binary garbage")
 
-    # A client that sends and never reads is dropped once its unread answers pile up.
+    # A client that sends and stops reading is held back, not dropped: once it reads again it
+    # gets every answer. Meanwhile the others are served.
     reader = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     reader.connect(path)
     reader.sendall(b"print lcd\n" * 300)
-    time.sleep(8)
-    still_answers(path, "a client that never reads (while it is connected)")
-    reader.settimeout(10)
-    dropped = False
-    try:
-        while True:
-            if not reader.recv(1 << 16):
-                dropped = True
-                break
-    except TimeoutError:
-        pass  # answers stopped coming but the connection stayed open
-    except OSError:
-        dropped = True  # reset by the simulator
+    time.sleep(4)
+    still_answers(path, "a client that stopped reading (while it is connected)")
+    reader.settimeout(20)
+    answered = 0
+    with reader.makefile("rb") as answers_in:
+        for raw in answers_in:
+            if raw == b"ok\n":
+                answered += 1
+                if answered == 300:
+                    break
     reader.close()
-    check(dropped, "a client that never reads is dropped")
-    still_answers(path, "a client that never reads")
+    check(answered == 300, f"a client that read late got {answered} of its 300 answers")
+
+    # One connection pipelining thousands of lines while reading all the time gets every answer.
+    pipelining = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    pipelining.connect(path)
+    pipelining.settimeout(30)
+    count = 20000
+    lines_out = b"".join(b"frobnicate %d\n" % i if i % 3 else b"print GNow\n" for i in range(count))
+    sender = threading.Thread(target=pipelining.sendall, args=(lines_out,))
+    sender.start()
+    got = 0
+    try:
+        with pipelining.makefile("rb") as answers_in:
+            for raw in answers_in:
+                if raw == b"ok\n" or raw.startswith(b"error: "):
+                    got += 1
+                    if got == count:
+                        break
+    except OSError as error:
+        check(False, f"the pipelining client was cut off after {got} answers: {error}")
+    sender.join()
+    pipelining.close()
+    check(got == count, f"a pipelining client that reads got {got} of {count} answers")
 
     # A client that leaves in the middle of a long wait: the queue goes on at once.
     leaving = Tq4Client(path)
@@ -323,6 +397,116 @@ def stale_socket_is_replaced():
     check(status == 0 and not os.path.exists(path), f"a stale socket is replaced: {status} {err}")
 
 
+def tcp_needs_the_token(port):
+    """Without the token every line is refused; nc -N with it runs a whole script."""
+    token_path = os.path.join(WORK, "tq4sim", f"token-{port}")
+    check(stat.S_IMODE(os.stat(token_path).st_mode) == 0o600, "the token file is for the user alone")
+    with open(token_path) as held:
+        token = held.read().strip()
+    refused = subprocess.run(["nc", "-N", "127.0.0.1", str(port)], input="print screen\nauth 0123\nsnapshot x.png\n",
+                             capture_output=True, text=True, timeout=30)
+    lines = refused.stdout.splitlines()
+    check(len(lines) == 3 and lines[0].startswith("error: send 'auth TOKEN' first") and lines[1] == "error: wrong token"
+          and lines[2].startswith("error: send 'auth TOKEN' first"), f"a client without the token got {lines}")
+    script = f"auth {token}\nprint Panel.SliderZ\nslider z 1000\nwait 5\nslider z 1200\nprint Panel.SliderZ\n"
+    piped = subprocess.run(["nc", "-N", "127.0.0.1", str(port)], input=script, capture_output=True, text=True,
+                           timeout=60)
+    lines = piped.stdout.splitlines()
+    check(len(lines) == 8 and lines[0] == "ok" and lines[1].startswith("Panel.SliderZ ") and
+          lines[3:6] == ["ok"] * 3 and lines[6] == "Panel.SliderZ 1200 (pump 0)",
+          f"nc -N with the token answered {lines} {piped.stderr!r}")
+
+    # Another local user: cannot read the token, is refused without it, and no file is written.
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        print("SKIP: another local user needs root and setpriv; the second-user check did not run")
+        return
+    other = ("import socket,sys\n"
+             "try:\n    open(sys.argv[1]).read(); print('token read')\nexcept OSError: print('token unreadable')\n"
+             "s=socket.create_connection(('127.0.0.1',int(sys.argv[2])),timeout=20)\n"
+             "s.sendall(b'print screen\\nsnapshot /tmp/tq4-by-other.png\\n'); s.shutdown(socket.SHUT_WR)\n"
+             "d=b''\n"
+             "while c:=s.recv(4096): d+=c\n"
+             "print(d.decode(),end='')\n")
+    # The system's Python: another user may not reach this one's (under root's home, say).
+    python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+    intruder = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", python, "-c",
+                               other, token_path, str(port)], capture_output=True, text=True, timeout=60)
+    lines = intruder.stdout.splitlines()
+    check(len(lines) == 3 and lines[0] == "token unreadable" and
+          all(line.startswith("error: send 'auth TOKEN' first") for line in lines[1:]),
+          f"another user (uid 65534) got {lines} {intruder.stderr!r}")
+    check(not os.path.exists("/tmp/tq4-by-other.png"), "another user wrote no file")
+
+
+def idle_clients_and_the_socket_file():
+    """With --listen-idle 2: an idle client is told and closed, one that reads none of its
+    answers is dropped, and idle connections do not hold the client limit. A socket file
+    another program put in the simulator's place is left alone at exit."""
+    folder = os.path.join(WORK, "private")
+    os.mkdir(folder, 0o700)
+    path = os.path.join(folder, "idle.sock")
+    # A live feed open to the network is warned about.
+    process = start("--listen", path, "--listen-idle", "2", "--g-from", "udp:0.0.0.0:0", "--listen-folder", folder)
+    wait_for_socket(path, process)
+    # --listen-folder: files there are read, those beside it are not, relative names start there.
+    for name, where in (("inside.csv", folder), ("outside.csv", WORK)):
+        with open(os.path.join(where, name), "w") as profile:
+            profile.write("g\n1.0\n")
+    with Tq4Client(path) as sim:
+        inside = sim.raw("play inside.csv")[1]
+        outside = sim.raw("play ../outside.csv")[1]
+    check(inside.startswith("error: play inside.csv: the instrument is off"), f"a profile in the folder: {inside}")
+    check(outside.startswith("error: '") and "outside.csv' is outside the folder" in outside,
+          f"a profile beside the folder: {outside}")
+    quiet = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    quiet.connect(path)
+    quiet.settimeout(10)
+    told = b""
+    try:
+        while chunk := quiet.recv(4096):
+            told += chunk
+    except OSError:
+        pass
+    quiet.close()
+    check(told.startswith(b"error: idle for 2 s; closing"), f"an idle client was told {told!r}")
+
+    deaf = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    deaf.connect(path)
+    deaf.sendall(b"print lcd\n" * 300)
+    crowd = []
+    for _ in range(70):
+        client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        client.connect(path)
+        crowd.append(client)
+    time.sleep(5)
+    deaf.settimeout(10)
+    dropped = False
+    try:
+        while deaf.recv(1 << 16):
+            pass
+        dropped = True
+    except OSError:
+        dropped = True
+    except TimeoutError:
+        pass
+    deaf.close()
+    check(dropped, "a client that reads none of its answers is dropped after the idle time")
+    still_answers(path, "70 idle connections (closed after the idle time)")
+    for client in crowd:
+        client.close()
+
+    # Another program's socket in the simulator's place stays at exit.
+    os.rename(path, path + ".moved")
+    planted = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    planted.bind(path)
+    status, _, err = stop(process)
+    check(status == 0, f"the idle simulator ended with status {status}: {err}")
+    check("warning: --g-from udp:0.0.0.0:" in err and "beyond this computer" in err,
+          f"a feed bound to 0.0.0.0 is warned about: {err!r}")
+    check(os.path.exists(path), "a socket file that is not the simulator's is not removed at exit")
+    planted.close()
+
+
 def free_port(kind):
     probe = socket.socket(socket.AF_INET, kind)
     probe.bind(("127.0.0.1", 0))
@@ -374,12 +558,14 @@ def live_feed_over_tcp():
         feeder.close()
     expected.pop("screen", None)
     check(values == expected, f"the live feed of the stream gives {values}; the runner's play gives {expected}")
+    tcp_needs_the_token(tcp)
     status, _, err = stop(process)
     check(status == 0, f"the simulator with a live feed ended with status {status}: {err}")
 
 
 options_are_refused()
 session_and_bad_clients()
+idle_clients_and_the_socket_file()
 stale_socket_is_replaced()
 live_feed_over_tcp()
 if failures:
