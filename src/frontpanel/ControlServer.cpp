@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "frontpanel/Pcmain.h"
+#include "frontpanel/SocketAddress.h"
 #include "frontpanel/WindowHost.h"
 #include "scenario/Scenario.h"
 #include "scenario/TextKit.h"
@@ -253,22 +254,8 @@ bool ControlServer::Listen(const std::string& where, std::string* error) {
       return false;
     }
     const bool six = address.protocol() == QAbstractSocket::IPv6Protocol;
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (six) {
-      auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
-      in6->sin6_family = AF_INET6;
-      in6->sin6_port = htons(port);
-      const Q_IPV6ADDR bytes = address.toIPv6Address();
-      std::memcpy(&in6->sin6_addr, bytes.c, sizeof in6->sin6_addr);
-      length = sizeof(sockaddr_in6);
-    } else {
-      auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
-      in4->sin_family = AF_INET;
-      in4->sin_port = htons(port);
-      in4->sin_addr.s_addr = htonl(address.toIPv4Address());
-      length = sizeof(sockaddr_in);
-    }
+    sockaddr_storage storage;
+    socklen_t length = ToSocketAddress(address, port, &storage);
     const int fd = ::socket(six ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int on = 1;
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "frontpanel/Pcmain.h"
+#include "frontpanel/SocketAddress.h"
 
 namespace {
 
@@ -118,22 +119,8 @@ bool LiveFeed::Open(const std::string& from, std::string* error) {
   }
   const uint16_t port = static_cast<uint16_t>(std::stoi(portText));
   const bool six = address.protocol() == QAbstractSocket::IPv6Protocol;
-  sockaddr_storage storage{};
-  socklen_t length = 0;
-  if (six) {
-    auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    in6->sin6_family = AF_INET6;
-    in6->sin6_port = htons(port);
-    const Q_IPV6ADDR bytes = address.toIPv6Address();
-    std::memcpy(&in6->sin6_addr, bytes.c, sizeof in6->sin6_addr);
-    length = sizeof(sockaddr_in6);
-  } else {
-    auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
-    in4->sin_family = AF_INET;
-    in4->sin_port = htons(port);
-    in4->sin_addr.s_addr = htonl(address.toIPv4Address());
-    length = sizeof(sockaddr_in);
-  }
+  sockaddr_storage storage;
+  socklen_t length = ToSocketAddress(address, port, &storage);
   fd_ = ::socket(six ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd_ < 0 || ::bind(fd_, reinterpret_cast<const sockaddr*>(&storage), length) != 0) {
     *error = "--g-from " + from + ": " + std::strerror(errno);
