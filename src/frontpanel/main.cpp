@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CommandLine.h"
+#include "cli/QtOptions.h"
 #include "frontpanel/Application.h"
 #include "frontpanel/ControlServer.h"
 #include "frontpanel/LiveFeed.h"
@@ -108,7 +110,7 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }
 
 void Usage(std::FILE* to) {
-  std::fputs(
+  std::fprintf(to,
       "usage: tq4sim [options]\n"
       "  the TQ-4 simulator window; the instrument is off until ON is clicked\n"
       "  --record FILE.scn  writes everything done at the window as a scenario, as it happens;\n"
@@ -133,12 +135,13 @@ void Usage(std::FILE* to) {
       "  --g-smooth N       feeds the mean of the last N live values (1 to 600) for noisy streams\n"
       "  --version          prints the version\n"
       "  --help             prints this text\n"
+      "%s"
       "  Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as Qt takes them.\n"
       "  keys: F1, F2, Return (knob push), Ctrl+Right and Ctrl+Left (knob turns),\n"
       "        Pause or Ctrl+Space (pause and resume the instrument), F10 (one pass while paused)\n"
       "  exit status 0 when the window is closed; 1 after an error; 2 when the command line\n"
       "  or a file it names is wrong\n",
-      to);
+      OPTION_SPELLING_HELP);
 }
 
 struct Options {
@@ -153,69 +156,39 @@ struct Options {
   std::string GSmooth;
 };
 
-// Qt's own command-line options (QGuiApplication and QApplication take them out of argv);
-// those of the first list take a value.
-bool IsQtOption(std::string_view name, bool* takesValue) {
-  static const char* const WITH_VALUE[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                           "qmljsdebugger", "qwindowgeometry", "qwindowicon",
-                                           "qwindowtitle", "display", "geometry", "title", "name",
-                                           "style", "stylesheet", "session"};
-  static const char* const FLAGS[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
-  for (const char* option : WITH_VALUE) {
-    if (name == option) return *takesValue = true;
-  }
-  for (const char* option : FLAGS) {
-    if (name == option) return !(*takesValue = false);
-  }
-  return false;
-}
+enum OptionId { HELP, VERSION, RECORD, PLAY, LISTEN, LISTEN_IDLE, LISTEN_FOLDER, G_FROM, G_SMOOTH };
+
+// The options, with what the value of each is; Qt's own options pass through to Qt.
+constexpr OptionSpec OPTIONS[] = {
+    {"help", 'h', nullptr, HELP},
+    {"version", 0, nullptr, VERSION},
+    {"record", 0, "a file", RECORD},
+    {"play", 0, "a file", PLAY},
+    {"listen", 0, "a socket path or tcp:127.0.0.1:PORT", LISTEN},
+    {"listen-idle", 0, "a number of seconds", LISTEN_IDLE},
+    {"listen-folder", 0, "a folder", LISTEN_FOLDER},
+    {"g-from", 0, "udp:PORT", G_FROM},
+    {"g-smooth", 0, "a number of values", G_SMOOTH},
+};
 
 // False, with the problem, when the command line is not understood.
 bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg(argv[i]);
-    std::string* value = nullptr;
-    if (arg == "--help" || arg == "-h") {
-      options->Help = true;
-    } else if (arg == "--version") {
-      options->Version = true;
-    } else if (arg == "--record") {
-      value = &options->Record;
-    } else if (arg == "--play") {
-      value = &options->Play;
-    } else if (arg == "--listen") {
-      value = &options->Listen;
-    } else if (arg == "--listen-idle") {
-      value = &options->ListenIdle;
-    } else if (arg == "--listen-folder") {
-      value = &options->ListenFolder;
-    } else if (arg == "--g-from") {
-      value = &options->GFrom;
-    } else if (arg == "--g-smooth") {
-      value = &options->GSmooth;
-    } else {
-      bool takesValue = false;
-      std::string_view name = arg;
-      name.remove_prefix(name.starts_with("--") ? 2 : name.starts_with("-") ? 1 : 0);
-      if (arg.size() > 1 && arg[0] == '-' && IsQtOption(name, &takesValue)) {
-        if (takesValue) ++i;
-        continue;
-      }
-      *problem = arg.empty() || arg[0] != '-' ? "unexpected argument '" + std::string(arg) + "'"
-                                              : "unknown option '" + std::string(arg) + "'";
-      return false;
-    }
-    if (value != nullptr) {
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        *problem = std::string(arg) + (arg == "--listen" ? " takes a socket path or tcp:127.0.0.1:PORT"
-                                       : arg == "--g-from" ? " takes udp:PORT"
-                                       : arg == "--listen-idle" ? " takes a number of seconds"
-                                       : arg == "--g-smooth" ? " takes a number of values"
-                                       : arg == "--listen-folder" ? " takes a folder"
-                                                           : " takes a file");
-        return false;
-      }
-      *value = argv[++i];
+  CommandLine line;
+  if (!ReadCommandLine(argc, argv, {.Options = OPTIONS, .TakesOperands = false, .PassThrough = QT_OPTIONS}, &line)) {
+    *problem = line.Problem;
+    return false;
+  }
+  for (const GivenOption& given : line.Options) {
+    switch (given.Id) {
+      case HELP: options->Help = true; break;
+      case VERSION: options->Version = true; break;
+      case RECORD: options->Record = given.Value; break;
+      case PLAY: options->Play = given.Value; break;
+      case LISTEN: options->Listen = given.Value; break;
+      case LISTEN_IDLE: options->ListenIdle = given.Value; break;
+      case LISTEN_FOLDER: options->ListenFolder = given.Value; break;
+      case G_FROM: options->GFrom = given.Value; break;
+      case G_SMOOTH: options->GSmooth = given.Value; break;
     }
   }
   return true;

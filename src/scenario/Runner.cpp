@@ -4,7 +4,6 @@
 #include "scenario/Runner.h"
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "scenario/GTrace.h"
 #include "scenario/Pictures.h"
 #include "scenario/Reports.h"
@@ -42,7 +42,9 @@ void Usage(std::ostream& out) {
          "                     (its '?' kept), and a missing FILE is written; each is reported\n"
          "  --list fields      the fields a scenario can read; --list screens: the screens\n"
          "  --version          prints the version\n"
-         "  exit status 0: every file passed (or, with --check, was sound); 1: an expectation\n"
+         "  --help             prints this text\n"
+      << OPTION_SPELLING_HELP
+      << "  exit status 0: every file passed (or, with --check, was sound); 1: an expectation\n"
          "  failed; 2: a file was rejected\n"
          "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
 }
@@ -61,58 +63,54 @@ struct Options {
   std::vector<std::string> Files;
 };
 
+enum OptionId { CHECK, NO_PICTURES, STOP_AT_FIRST, UPDATE, LIST, HELP, VERSION, RECORD, ARTIFACTS, JUNIT, TRACE, SCALE };
+
+// The options, with what the value of each is.
+constexpr OptionSpec OPTIONS[] = {
+    {"check", 0, nullptr, CHECK},
+    {"no-pictures", 0, nullptr, NO_PICTURES},
+    {"stop-at-first", 0, nullptr, STOP_AT_FIRST},
+    {"update", 0, nullptr, UPDATE},
+    {"list", 0, "'fields' or 'screens'", LIST},
+    {"help", 'h', nullptr, HELP},
+    {"version", 0, nullptr, VERSION},
+    {"record", 0, "a path", RECORD},
+    {"artifacts", 0, "a path", ARTIFACTS},
+    {"junit", 0, "a path", JUNIT},
+    {"trace", 0, "a path", TRACE},
+    {"scale", 0, "a number", SCALE},
+};
+
 // Reads the options; false (with a message) when they are not understood.
 bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, bool* version,
                  std::string* problem) {
   SetPictureScale(PICTURE_SCALE);  // each run from the default, also several runs in one process
-  bool filesOnly = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (filesOnly || arg.empty() || arg[0] != '-' || arg == "-") {
-      options->Files.push_back(arg);
-      continue;
-    }
-    std::string* value = nullptr;
-    if (arg == "--") {
-      filesOnly = true;
-    } else if (arg == "--check") {
-      options->Check = true;
-    } else if (arg == "--no-pictures") {
-      options->NoPictures = true;
-    } else if (arg == "--stop-at-first") {
-      options->StopAtFirst = true;
-    } else if (arg == "--update") {
-      options->Update = true;
-    } else if (arg == "--list") {
-      if (i + 1 >= argc || (std::strcmp(argv[i + 1], "fields") != 0 && std::strcmp(argv[i + 1], "screens") != 0)) {
-        *problem = "--list takes 'fields' or 'screens'";
-        return false;
-      }
-      options->List = argv[++i];
-    } else if (arg == "--help" || arg == "-h") {
-      *help = true;
-    } else if (arg == "--version") {
-      *version = true;
-    } else if (arg == "--record") {
-      value = &options->Record;
-    } else if (arg == "--artifacts") {
-      value = &options->Artifacts;
-    } else if (arg == "--junit") {
-      value = &options->JUnit;
-    } else if (arg == "--trace") {
-      value = &options->Trace;
-    } else if (arg == "--scale") {
-      value = &options->Scale;
-    } else {
-      *problem = "unknown option '" + arg + "'";
-      return false;
-    }
-    if (value != nullptr) {
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        *problem = arg + (value == &options->Scale ? " takes a number" : " takes a path");
-        return false;
-      }
-      *value = argv[++i];
+  CommandLine line;
+  if (!ReadCommandLine(argc, argv, {.Options = OPTIONS}, &line)) {
+    *problem = line.Problem;
+    return false;
+  }
+  options->Files = line.Operands;
+  for (const GivenOption& given : line.Options) {
+    switch (given.Id) {
+      case CHECK: options->Check = true; break;
+      case NO_PICTURES: options->NoPictures = true; break;
+      case STOP_AT_FIRST: options->StopAtFirst = true; break;
+      case UPDATE: options->Update = true; break;
+      case LIST:
+        if (given.Value != "fields" && given.Value != "screens") {
+          *problem = "--list takes 'fields' or 'screens'";
+          return false;
+        }
+        options->List = given.Value;
+        break;
+      case HELP: *help = true; break;
+      case VERSION: *version = true; break;
+      case RECORD: options->Record = given.Value; break;
+      case ARTIFACTS: options->Artifacts = given.Value; break;
+      case JUNIT: options->JUnit = given.Value; break;
+      case TRACE: options->Trace = given.Value; break;
+      case SCALE: options->Scale = given.Value; break;
     }
   }
   if (!options->Scale.empty()) {
