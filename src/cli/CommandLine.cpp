@@ -82,9 +82,9 @@ bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syn
   opterr = 0;
   char* const empty[] = {args[0], nullptr};
   getopt_long(1, empty, shorts.c_str(), longs.data(), nullptr);
-  bool inCluster = false;  // between the letters of -abc
   for (;;) {
-    if (!inCluster && optind < argc) {
+    // Between the letters of -abc this looks at -abc again, which passes nothing through.
+    if (optind < argc) {
       const int skip = PassedThrough(argc, argv, optind, syntax.PassThrough);
       if (skip > 0) {
         optind += skip;
@@ -92,10 +92,9 @@ bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syn
       }
     }
     const int at = optind;  // the argument being read
-    const bool isLong = !inCluster && at < argc && std::strncmp(argv[at], "--", 2) == 0;
+    const bool isLong = at < argc && std::strncmp(argv[at], "--", 2) == 0;
     const int code = getopt_long(argc, args.data(), shorts.c_str(), longs.data(), nullptr);
     if (code == -1) break;
-    inCluster = optind == at;
     if (code == 1) {
       if (!TakeOperand(syntax, optarg, line)) return false;
       continue;

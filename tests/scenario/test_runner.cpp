@@ -112,6 +112,9 @@ TEST_F(RunnerTest, RefusesCommandLinesItCannotFollow) {
       {{passing, "--scale"}, "--scale takes a number"},
       {{"--record", folder / "gifs", passing, folder / "other/a_passes.scn"}, "pictures of the same name 'a_passes'"},
       {{"--artifacts", folder / "art", passing, passing}, "pictures of the same name"},
+      {{"--junit=", passing}, "--junit takes a path"},
+      {{"--jun=" + folder / "r.xml", passing}, "unknown option '--jun="},
+      {{"--list=keys"}, "--list takes 'fields' or 'screens'"},
   };
   for (const Case& c : cases) {
     const ToolRun run = RunTool(c.args);
@@ -121,6 +124,25 @@ TEST_F(RunnerTest, RefusesCommandLinesItCannotFollow) {
   }
   EXPECT_EQ(HookCalls[HookId::PowerOnFirst], 0) << "nothing was played";
   EXPECT_EQ(RunTool({"--help"}).status, 0);
+}
+
+TEST_F(RunnerTest, TakesAValueJoinedByEqualsAndFilesAfterDoubleDash) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string written;
+  };
+  const Case cases[] = {
+      {{"--junit=" + folder / "joined.xml", passing}, folder / "joined.xml"},
+      {{passing, "--junit", folder / "apart.xml"}, folder / "apart.xml"},
+      {{"--trace=" + folder / "t.svg", "--", passing}, folder / "t.svg"},
+      {{"--scale=1", "--record=" + folder / "s.gif", passing}, folder / "s.gif"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 0) << c.written << "\n" << run.err;
+    EXPECT_EQ(LastLine(run.out), "1 passed, 0 failed") << c.written;
+    EXPECT_TRUE(std::ifstream(c.written).good()) << c.written;
+  }
 }
 
 TEST_F(RunnerTest, SeveralFilesRecordIntoAFolderOneGifEach) {
@@ -342,6 +364,7 @@ TEST(Runner, ListsTheFieldsAndScreensAScenarioCanRead) {
   EXPECT_NE(screens.out.find("ScreenMainMenu\n"), std::string::npos);
   EXPECT_EQ(LastLine(screens.out), "none");
   EXPECT_EQ(RunTool({"--list", "keys"}).status, 2);
+  EXPECT_EQ(RunTool({"--list=screens"}).out, screens.out);
 }
 
 TEST(Reports, XmlEscapeKeepsTheTextAndDropsWhatXmlCannotHold) {

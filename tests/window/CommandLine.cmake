@@ -23,6 +23,15 @@ set(cases
   "--record /dev/full | 2 | tq4sim: cannot write to '/dev/full': No space left on device"
   "--record ${dir}/link.scn --play ${dir}/same.scn | 2 | is the file --play '${dir}/same.scn' plays"
   "--play ${dir}/same.scn --record ${dir}/same.scn | 2 | recording would empty it"
+  # A value joined by '=' as well; "--" ends the options; names are spelled whole; Qt's
+  # options and their values are left to Qt.
+  "--play=${dir}/edited.scn | 2 | ${dir}/edited.scn:3: "
+  "--record=${dir}/no/such/folder.scn | 2 | tq4sim: cannot create '${dir}/no/such/folder.scn'"
+  "--play= | 2 | tq4sim: --play takes a file"
+  "--listen-idle=0 --listen=${dir}/idle.sock | 2 | tq4sim: --listen-idle takes a number of seconds from 1 to 999999"
+  "--rec ${dir}/r.scn | 2 | tq4sim: unknown option '--rec'"
+  "-- stray | 2 | tq4sim: unexpected argument 'stray'"
+  "-platform offscreen -display --help --version | 0 | tq4sim ${VERSION}"
 )
 foreach(case IN LISTS cases)
   string(REPLACE " | " ";" fields "${case}")
