@@ -107,7 +107,7 @@ bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syn
     // option never changes what an old command line means.
     if (isLong && WrittenName(argv[at]) != spec.Name) return Refuse(line, unknown);
     if (spec.Takes != nullptr && (code == ':' || optarg == nullptr || optarg[0] == '\0')) {
-      const std::string written = isLong ? "--" + std::string(spec.Name) : "-" + std::string(1, spec.Short);
+      const std::string written = isLong ? std::string("--") + spec.Name : std::string("-") + spec.Short;
       return Refuse(line, written + " takes " + spec.Takes);
     }
     line->Options.push_back({spec.Id, spec.Takes != nullptr ? optarg : ""});
