@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -44,7 +45,7 @@ bool Refuse(CommandLine* line, std::string problem) {
   return false;
 }
 
-// The other argument of the command line, in the order given.
+// An argument that is no option: kept in order, or refused where the program takes none.
 bool TakeOperand(const CommandSyntax& syntax, const char* arg, CommandLine* line) {
   if (!syntax.TakesOperands) return Refuse(line, "unexpected argument '" + std::string(arg) + "'");
   line->Operands.emplace_back(arg);

@@ -40,7 +40,7 @@ struct CommandLine {
   std::string Problem;                // why the command line was refused
 };
 
-// Reads argv[1..argc): --opt value and --opt=value alike, -h as a short option, operands
+// Reads argv[1..argc): --opt value and --opt=value alike, short options (-h, -ho VALUE), operands
 // anywhere among the options, and everything after "--" an operand. An option must be
 // spelled whole (no abbreviations), and an empty value counts as none. False, with the
 // problem in line->Problem, at the first argument not understood. argv is not changed.
