@@ -6,7 +6,7 @@
 'use strict';
 
 const CACHE = 'tq4-page-@TQ4_PAGE_VERSION@';
-const FILES = ['./', 'index.html', 'page.js', 'speech.js', 'tq4.js', 'tq4.wasm', 'face.jpg'];
+const FILES = ['./', 'tq4.js', 'tq4.wasm', 'face.jpg', ...'@TQ4_PAGE_FILES@'.split(' ')];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
