@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The page's start: every part of the page set up, the module's settings (Module) in place
-// before tq4.js runs, the controls enabled once the instrument has started, the offline copy.
+// The page's start: every part of the page set up, the module's settings (Module) completed,
+// the controls enabled once the instrument has started, the offline copy.
 import { $, state, showMessage } from './shared.js';
 import { page, drain } from './bridge.js';
 import { instrumentControls } from './controls.js';
@@ -29,26 +29,29 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
   else window.addEventListener('load', register, { once: true });
 }
 
-window.Module = {
-  page: page,
-  print: (text) => console.log(text),
-  printErr: (text) => console.warn(text),
-  onAbort(what) {
-    state.ready = false;
-    status.textContent = 'The instrument could not start in this browser: ' + what;
-    showMessage('The instrument could not start in this browser: ' + what +
-                (location.protocol === 'file:' ? '\n' + FROM_FILE : ''), true);
-  },
-  onRuntimeInitialized() {
-    state.ready = true;
-    for (const control of instrumentControls) control.disabled = false;
-    if (location.protocol === 'file:' && $('messages').textContent === FROM_FILE) showMessage('', false);
-    state.readyAt = performance.now();
-    status.textContent = 'Press ON to start the instrument.';
-    document.documentElement.dataset.ready = 'true';
-    drain();
-    // The empty trace waits for a quiet moment: the first click is not kept waiting for it.
-    (window.requestIdleCallback || ((run) => setTimeout(run, 200)))(() => drawTrace());
-    playFromAddress();
-  },
-};
+function aborted(what) {
+  state.ready = false;
+  status.textContent = 'The instrument could not start in this browser: ' + what;
+  showMessage('The instrument could not start in this browser: ' + what +
+              (location.protocol === 'file:' ? '\n' + FROM_FILE : ''), true);
+}
+
+function started() {
+  state.ready = true;
+  for (const control of instrumentControls) control.disabled = false;
+  if (location.protocol === 'file:' && $('messages').textContent === FROM_FILE) showMessage('', false);
+  state.readyAt = performance.now();
+  status.textContent = 'Press ON to start the instrument.';
+  document.documentElement.dataset.ready = 'true';
+  drain();
+  // The empty trace waits for a quiet moment: the first click is not kept waiting for it.
+  (window.requestIdleCallback || ((run) => setTimeout(run, 200)))(() => drawTrace());
+  playFromAddress();
+}
+
+// The settings index.html began (tq4.js may have run already): what the module calls, and
+// what the page does when it starts or cannot.
+const settings = window.Module;
+Object.assign(settings, { page: page, onAbort: aborted, onRuntimeInitialized: started });
+if ('abortedEarly' in settings) aborted(settings.abortedEarly);
+else if (settings.startedEarly) started();
