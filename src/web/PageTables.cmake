@@ -72,6 +72,7 @@ foreach(entry IN LISTS answers)
   math(EXPR expected "${expected} + 1")
 endforeach()
 list(JOIN answer_words ", " answer_words)
+tq4_js_members("${answers}" answer_members)
 
 set(page_tables "// SPDX-License-Identifier: MIT
 // The numbers the page shares with the module, written by the build from src/web/WebPanel.h,
@@ -83,7 +84,8 @@ export const KIND = Object.freeze({ ${kinds} });
 export const KEY = Object.freeze({ ${key_members} });
 // How fast the passes go (PassSpeed).
 export const SPEED = Object.freeze({ ${speeds} });
-// A play's answer, by its number.
+// A play's answers, and their words by number.
+export const ANSWER = Object.freeze({ ${answer_members} });
 export const ANSWER_WORDS = Object.freeze([${answer_words}]);
 ")
 file(CONFIGURE OUTPUT ${site}/tables.js CONTENT "${page_tables}" @ONLY)

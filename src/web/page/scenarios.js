@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Scenario plays on the page: read by the shared reader in the module, played on this page's
 // controls, from the address (?scenario=NAME), the file picker or the hook.
-import { KIND, ANSWER_WORDS } from './tables.js';
+import { KIND, ANSWER, ANSWER_WORDS } from './tables.js';
 import { $, state, showMessage } from './shared.js';
 import { ask, whenIdle, sendAlways, setScenarioFiles } from './bridge.js';
 import { instrumentControls } from './controls.js';
@@ -27,7 +27,7 @@ function setPlaying(name) {
 // the reader's or the player's answer {status, text}.
 export async function playScenario(name, bytes, where) {
   if (!state.ready) throw new Error('the page is still loading');
-  if (state.playing) return { status: 2, text: 'a scenario is playing: wait for its end, or press Stop' };
+  if (state.playing) return { status: ANSWER.REJECTED, text: 'a scenario is playing: wait for its end, or press Stop' };
   setPlaying(name);
   try {
     showMessage('Playing ' + name + ' …\n');
@@ -40,10 +40,10 @@ export async function playScenario(name, bytes, where) {
     const answer = await ask(KIND.Play, name, bytes, $('recordPlay').checked);
     setScenarioFiles(null);
     // The answer holds every line of the play once, the failures with the rest.
-    showMessage(answer.text, answer.status !== 0 && answer.status !== 3);
+    showMessage(answer.text, answer.status !== ANSWER.PASSED && answer.status !== ANSWER.STOPPED);
     const lines = answer.text.trim().split('\n');
-    status.textContent = answer.status === 0 || answer.status === 3 ? lines[lines.length - 1]
-                                                                     : name + ': ' + ANSWER_WORDS[answer.status];
+    status.textContent = answer.status === ANSWER.PASSED || answer.status === ANSWER.STOPPED
+      ? lines[lines.length - 1] : name + ': ' + ANSWER_WORDS[answer.status];
     return answer;
   } finally {
     setScenarioFiles(null);
