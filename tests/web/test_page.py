@@ -3,8 +3,9 @@
 """The web page in a real browser: Debian's headless Chromium driven by chromium-driver.
 
 The page (build/web) is served by a local http.server on a free port (pagekit.py); every
-test loads it afresh, so each starts from a fresh instrument. Expected LCD frames come from the headless
-scenario runner, so the page is compared pixel for pixel with the same core built natively.
+test loads it afresh, so each starts from a fresh instrument. Expected LCD frames come from
+the headless scenario runner, so the page is compared pixel for pixel with the same core
+built natively.
 
 usage: test_page.py --site DIR --runner TQ4-SCENARIO --artifacts DIR [unittest options]
 """
@@ -18,6 +19,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 import pagekit
+
 # Scenarios played in the page and in the runner alike, with the files they name; the first
 # line printed is the runner's line for the file.
 COMPARED = ['code_lock', 'profile_pulls']
@@ -25,8 +27,8 @@ COMPARED = ['code_lock', 'profile_pulls']
 
 def run_runner(folder, path):
     """Plays path (relative to folder) in the native runner: its exit status and standard output."""
-    done = subprocess.run([pagekit.ARGS.runner, '--no-pictures', path], cwd=folder, capture_output=True, text=True,
-                          timeout=120)
+    done = subprocess.run([pagekit.ARGS.runner, '--no-pictures', path], cwd=folder, capture_output=True,
+                          text=True, timeout=120)
     return done.returncode, done.stdout, done.stderr
 
 
@@ -56,7 +58,8 @@ def runner_frames(scenario_text):
         path = os.path.join(folder, 'frames.scn')
         with open(path, 'w', encoding='utf-8') as out:
             out.write(scenario_text)
-        done = subprocess.run([pagekit.ARGS.runner, '--no-pictures', path], capture_output=True, text=True, timeout=60)
+        done = subprocess.run([pagekit.ARGS.runner, '--no-pictures', path], capture_output=True, text=True,
+                              timeout=60)
         if done.returncode != 0:
             raise AssertionError('the runner failed:\n' + done.stdout + done.stderr)
     return printed_frames(done.stdout)
