@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The calls from the instrument's side of the page into its JavaScript (page.js), which
-// owns the canvas, the controls and the queue of their events.
+// The calls from the instrument's side of the page into its JavaScript (the object `page` of
+// page/bridge.js), which reaches the canvas, the controls and the queue of their events.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,32 +2,24 @@
 # SPDX-License-Identifier: MIT
 """The web page in a real browser: Debian's headless Chromium driven by chromium-driver.
 
-The page (build/web) is served by a local http.server on a free port; every test loads it
-afresh, so each starts from a fresh instrument. Expected LCD frames come from the headless
-scenario runner, so the page is compared pixel for pixel with the same core built natively.
+The page (build/web) is served by a local http.server on a free port (pagekit.py); every
+test loads it afresh, so each starts from a fresh instrument. Expected LCD frames come from
+the headless scenario runner, so the page is compared pixel for pixel with the same core
+built natively.
 
 usage: test_page.py --site DIR --runner TQ4-SCENARIO --artifacts DIR [unittest options]
 """
-import argparse
-import http.server
 import os
-import shutil
-import socket
 import subprocess
-import sys
 import tempfile
-import threading
 import time
-import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-ARGS = None
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))  # tests/
+import pagekit
+
 # Scenarios played in the page and in the runner alike, with the files they name; the first
 # line printed is the runner's line for the file.
 COMPARED = ['code_lock', 'profile_pulls']
@@ -35,8 +27,8 @@ COMPARED = ['code_lock', 'profile_pulls']
 
 def run_runner(folder, path):
     """Plays path (relative to folder) in the native runner: its exit status and standard output."""
-    done = subprocess.run([ARGS.runner, '--no-pictures', path], cwd=folder, capture_output=True, text=True,
-                          timeout=120)
+    done = subprocess.run([pagekit.ARGS.runner, '--no-pictures', path], cwd=folder, capture_output=True,
+                          text=True, timeout=120)
     return done.returncode, done.stdout, done.stderr
 
 
@@ -47,14 +39,10 @@ def printed_frames(text):
 
 
 def make_site(folder):
-    """The page's files, and beside them tests/scenarios (as scenarios/) and tests/golden (as
-    golden/), so that the scenarios' relative paths reach the same files as in the runner. Each
-    compared scenario gets a copy that ends with OFF (the page leaves the instrument running
-    after a play) and prints the LCD, the frame it ended at."""
-    for name in os.listdir(ARGS.site):
-        shutil.copy(os.path.join(ARGS.site, name), folder)
-    shutil.copytree(os.path.join(SOURCE, 'scenarios'), os.path.join(folder, 'scenarios'))
-    shutil.copytree(os.path.join(SOURCE, 'golden'), os.path.join(folder, 'golden'))
+    """The page's site (pagekit.make_site) where each compared scenario gets a copy that ends
+    with OFF (the page leaves the instrument running after a play) and prints the LCD, the
+    frame it ended at."""
+    pagekit.make_site(folder)
     for name in COMPARED:
         with open(os.path.join(folder, 'scenarios', name + '.scn'), encoding='utf-8') as original:
             text = original.read()
@@ -70,49 +58,28 @@ def runner_frames(scenario_text):
         path = os.path.join(folder, 'frames.scn')
         with open(path, 'w', encoding='utf-8') as out:
             out.write(scenario_text)
-        done = subprocess.run([ARGS.runner, '--no-pictures', path], capture_output=True, text=True, timeout=60)
+        done = subprocess.run([pagekit.ARGS.runner, '--no-pictures', path], capture_output=True, text=True,
+                              timeout=60)
         if done.returncode != 0:
             raise AssertionError('the runner failed:\n' + done.stdout + done.stderr)
     return printed_frames(done.stdout)
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
+class PageTest(pagekit.PageCase):
+    script_seconds = 60
+    wait_seconds = 20
+    poll_seconds = 0.02
 
+    @classmethod
+    def make_site(cls, folder):
+        make_site(folder)
 
-class PageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.site = tempfile.mkdtemp(prefix='tq4-site-')
-        make_site(cls.site)
-        handler = lambda *a, **k: QuietHandler(*a, directory=cls.site, **k)
-        cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-        cls.url = 'http://127.0.0.1:%d/index.html' % cls.server.server_address[1]
-        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
-        cls.profile = tempfile.mkdtemp(prefix='tq4-chromium-')
-        options = webdriver.ChromeOptions()
-        options.binary_location = '/usr/bin/chromium'
-        for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                     '--user-data-dir=' + cls.profile, '--window-size=1280,1000']:
-            options.add_argument(flag)
-        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-        cls.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-        cls.driver.set_script_timeout(60)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        cls.server.shutdown()
-        shutil.rmtree(cls.profile, ignore_errors=True)
-        shutil.rmtree(cls.site, ignore_errors=True)
+        super().setUpClass()
+        cls.driver = cls.browser.driver  # Selenium's own calls: elements, keys, DevTools, the log
 
     # --- helpers ---
-    def load(self, query=''):
-        self.driver.get(self.url + query)
-        self.wait_for(lambda: self.js('return document.documentElement.dataset.ready === "true"'), 'the page is ready')
-
     # Files a test asks for although they are missing: the browser logs their 404s as errors.
     missing = ()
 
@@ -120,18 +87,6 @@ class PageTest(unittest.TestCase):
         problems = [entry for entry in self.driver.get_log('browser') if entry['level'] == 'SEVERE'
                     and not any(name in entry['message'] for name in self.missing)]
         self.assertEqual(problems, [], 'console errors')
-
-    def js(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def wait_for(self, condition, what, seconds=20):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.02)
-        self.fail('timed out waiting until ' + what)
 
     def lcd(self):
         return self.js('return tq4.lcd()')
@@ -303,11 +258,6 @@ class PageTest(unittest.TestCase):
         self.wait_for(lambda: not self.js('return tq4.paused()'), 'running again')
         self.wait_for_frame(frames._menu, 'the first row (the F1 pressed while paused)')
 
-    def step(self, text):
-        return self.driver.execute_async_script(
-            'const done = arguments[arguments.length - 1];'
-            'tq4.step(arguments[0]).then(done, (error) => done("page error: " + error));', text)
-
     def played(self, query):
         """Loads the page playing the scenario of the query; the outcome and the page's messages."""
         self.load(query)
@@ -395,23 +345,12 @@ class PageTest(unittest.TestCase):
         self.driver.find_element(By.ID, 'sliderZ').send_keys(*([Keys.PAGE_DOWN] * 10))
         self.wait_for_frame(frames._plus1, 'the reading +1.0 g')
         self.js('document.activeElement.blur()')
-        os.makedirs(ARGS.artifacts, exist_ok=True)
+        artifacts = pagekit.ARGS.artifacts
+        os.makedirs(artifacts, exist_ok=True)
         # The window's part of the page (the README's picture), and the whole view.
-        self.driver.find_element(By.ID, 'frame').screenshot(os.path.join(ARGS.artifacts, 'web-page.png'))
-        self.driver.save_screenshot(os.path.join(ARGS.artifacts, 'web-page-full.png'))
-
-
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--site', required=True)
-    parser.add_argument('--runner', required=True)
-    parser.add_argument('--artifacts', required=True)
-    ARGS, rest = parser.parse_known_args()
-    if not os.path.isfile(os.path.join(ARGS.site, 'tq4.wasm')):
-        sys.exit('test_page.py: no web page in %s: build it with make web' % ARGS.site)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+        self.driver.find_element(By.ID, 'frame').screenshot(os.path.join(artifacts, 'web-page.png'))
+        self.driver.save_screenshot(os.path.join(artifacts, 'web-page-full.png'))
 
 
 if __name__ == '__main__':
-    main()
+    pagekit.main()

@@ -2,31 +2,24 @@
 # SPDX-License-Identifier: MIT
 """Scenario plays, the run bar, the G trace, downloads and the hook's events, in a real browser:
 Debian's headless Chromium (chromium-driver) or Firefox ESR (through its Marionette interface),
-the same cases in both. The runner is the reference: the page must read the same bytes the same
-way, give the same lines, and count the same excursions.
+the same cases in both, on the set-up of pagekit.py. The runner is the reference: the page must
+read the same bytes the same way, give the same lines, and count the same excursions.
 
 usage: test_plays.py --browser chromium|firefox --site DIR --runner TQ4-SCENARIO --artifacts DIR
        [unittest options]
 """
-import argparse
 import base64
-import http.server
 import io
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
-import threading
 import time
-import unittest
 import xml.etree.ElementTree as ElementTree
 
-ARGS = None
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))  # tests/
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+import pagekit
+from pagekit import serve
 
 # Files that are not sound scenario text, each read by the runner and by the page: the reader
 # must give the same verdict and the same first message whichever way the bytes arrive.
@@ -40,115 +33,33 @@ BYTE_CASES = [
 VERDICTS = {0: 'passed', 1: 'failed', 2: 'rejected'}
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder, port=0):
-    handler = lambda *a, **k: QuietHandler(*a, directory=folder, **k)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', port), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-class Chromium:
-    """Selenium's Chromium with the calls the tests make (those of marionette.Firefox)."""
-
-    def __init__(self, width=1280, height=1000):
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-        self.profile = tempfile.mkdtemp(prefix='tq4-chromium-')
-        options = webdriver.ChromeOptions()
-        options.binary_location = '/usr/bin/chromium'
-        for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                     '--user-data-dir=' + self.profile, '--window-size=%d,%d' % (width, height)]:
-            options.add_argument(flag)
-        options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-        self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-        self.driver.set_script_timeout(120)
-
-    def get(self, url):
-        self.driver.get(url)
-
-    def refresh(self):
-        self.driver.refresh()
-
-    def execute_script(self, script, *args):
-        return self.driver.execute_script(script, *args)
-
-    def execute_async_script(self, script, *args):
-        return self.driver.execute_async_script(script, *args)
-
-    def send_keys(self, css, text):
-        from selenium.webdriver.common.by import By
-        self.driver.find_element(By.CSS_SELECTOR, css).send_keys(text)
-
-    def click(self, css):
-        from selenium.webdriver.common.by import By
-        self.driver.find_element(By.CSS_SELECTOR, css).click()
-
-    def screenshot(self, path):
-        self.driver.save_screenshot(path)
-
-    def console_errors(self):
-        return [entry for entry in self.driver.get_log('browser') if entry['level'] == 'SEVERE']
-
-    def quit(self):
-        self.driver.quit()
-        shutil.rmtree(self.profile, ignore_errors=True)
-
-
 def run_runner(folder, *args):
-    done = subprocess.run([ARGS.runner, '--no-pictures', *args], cwd=folder, capture_output=True, timeout=120)
+    done = subprocess.run([pagekit.ARGS.runner, '--no-pictures', *args], cwd=folder, capture_output=True, timeout=120)
     return done.returncode, done.stdout.decode('utf-8', 'replace'), done.stderr.decode('utf-8', 'replace')
 
 
-class PlaysTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.site = tempfile.mkdtemp(prefix='tq4-plays-')
-        for name in os.listdir(ARGS.site):
-            shutil.copy(os.path.join(ARGS.site, name), cls.site)
-        shutil.copytree(os.path.join(SOURCE, 'scenarios'), os.path.join(cls.site, 'scenarios'))
-        shutil.copytree(os.path.join(SOURCE, 'golden'), os.path.join(cls.site, 'golden'))
-        cls.picked = tempfile.mkdtemp(prefix='tq4-picked-')  # the files the file picker chooses
-        for name, data in BYTE_CASES:
-            for folder in (cls.site, cls.picked):
-                with open(os.path.join(folder, name), 'wb') as out:
-                    out.write(data)
-        cls.server = serve(cls.site)
-        cls.url = 'http://127.0.0.1:%d/index.html' % cls.server.server_address[1]
-        cls.browser = Firefox() if ARGS.browser == 'firefox' else Chromium()
+class PlaysTest(pagekit.PageCase):
+    site_prefix = 'tq4-plays-'
 
     @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.server.shutdown()
-        shutil.rmtree(cls.site, ignore_errors=True)
-        shutil.rmtree(cls.picked, ignore_errors=True)
+    def make_site(cls, folder):
+        pagekit.make_site(folder)
+        cls.picked = tempfile.mkdtemp(prefix='tq4-picked-')  # the files the file picker chooses
+        cls.addClassCleanup(shutil.rmtree, cls.picked, ignore_errors=True)
+        for name, data in BYTE_CASES:
+            for where in (folder, cls.picked):
+                with open(os.path.join(where, name), 'wb') as out:
+                    out.write(data)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser_name = pagekit.ARGS.browser
+        super().setUpClass()
 
     def tearDown(self):
         self.assertEqual(self.browser.console_errors(), [], 'console errors')
 
     # --- helpers ---
-    def js(self, script, *args):
-        return self.browser.execute_script(script, *args)
-
-    def wait_for(self, condition, what, seconds=30):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.05)
-        self.fail('timed out waiting until ' + what)
-
-    def load(self, query=''):
-        self.browser.get(self.url + query)
-        self.wait_for(lambda: self.js('return document.documentElement.dataset.ready === "true"'), 'the page is ready')
-
     def play(self, name, data):
         """tq4.play with the bytes of data: {status, text}."""
         return self.browser.execute_async_script(
@@ -163,11 +74,6 @@ class PlaysTest(unittest.TestCase):
             'const done = arguments[arguments.length - 1];'
             'fetch(arguments[0]).then((r) => r.arrayBuffer()).then((b) => tq4.play(arguments[0], b))'
             '.then(done, (error) => done({status: -1, text: String(error)}));', path)
-
-    def step(self, text):
-        return self.browser.execute_async_script(
-            'const done = arguments[arguments.length - 1];'
-            'tq4.step(arguments[0]).then(done, (error) => done("page error: " + error));', text)
 
     def messages(self):
         return self.js('return document.getElementById("messages").textContent')
@@ -280,8 +186,8 @@ class PlaysTest(unittest.TestCase):
         self.load()
         answer = self.play_site_file('scenarios/profile_pulls.scn')
         self.assertEqual(answer['status'], 0, answer['text'])
-        svg_path = os.path.join(ARGS.artifacts, ARGS.browser + '-profile_pulls-trace.svg')
-        os.makedirs(ARGS.artifacts, exist_ok=True)
+        svg_path = os.path.join(pagekit.ARGS.artifacts, pagekit.ARGS.browser + '-profile_pulls-trace.svg')
+        os.makedirs(pagekit.ARGS.artifacts, exist_ok=True)
         status, out, err = run_runner(self.site, '--trace', svg_path, 'scenarios/profile_pulls.scn')
         self.assertEqual(status, 0, err)
         runner = ElementTree.parse(svg_path).getroot()
@@ -335,7 +241,7 @@ class PlaysTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             with open(os.path.join(folder, 'pictures.scn'), 'wb') as out:
                 out.write(scenario)
-            done = subprocess.run([ARGS.runner, 'pictures.scn'], cwd=folder, capture_output=True, timeout=60)
+            done = subprocess.run([pagekit.ARGS.runner, 'pictures.scn'], cwd=folder, capture_output=True, timeout=60)
             self.assertEqual(done.returncode, 0, done.stderr)
             runner_png = Image.open(os.path.join(folder, 'shots', 'main.png')).convert('RGB')
             page_png = Image.open(io.BytesIO(file('main.png'))).convert('RGB')
@@ -355,8 +261,7 @@ class PlaysTest(unittest.TestCase):
 
     def test_offline_after_one_visit_and_a_new_version_replaces_the_copy(self):
         folder = tempfile.mkdtemp(prefix='tq4-offline-')
-        for name in os.listdir(ARGS.site):
-            shutil.copy(os.path.join(ARGS.site, name), folder)
+        pagekit.copy_page(folder)
         server = serve(folder)
         port = server.server_address[1]
         url = 'http://127.0.0.1:%d/index.html' % port
@@ -401,7 +306,7 @@ class PlaysTest(unittest.TestCase):
         """Firefox runs the page from a file:// path; Chromium does not load its module, and the
         page says so where it is seen, with its controls disabled."""
         self.browser.get('file://' + os.path.join(self.site, 'index.html'))
-        if ARGS.browser == 'firefox':
+        if pagekit.ARGS.browser == 'firefox':
             self.wait_for(lambda: self.js('return document.documentElement.dataset.ready === "true"'), 'ready')
             self.assertEqual(self.step('button on\nwait 90\nexpect screen ScreenMain'), 'ok')
         else:
@@ -414,8 +319,8 @@ class PlaysTest(unittest.TestCase):
     def test_zz_phone_and_desktop_layouts(self):
         """360 CSS pixels (Chromium's device emulation): no horizontal scroll, touch-sized
         controls, readable text; screenshots at 360 x 800 and 1280 x 800."""
-        os.makedirs(ARGS.artifacts, exist_ok=True)
-        if ARGS.browser != 'chromium':
+        os.makedirs(pagekit.ARGS.artifacts, exist_ok=True)
+        if pagekit.ARGS.browser != 'chromium':
             # Firefox: the desktop picture only (device emulation is Chromium's).
             self.browser.command('WebDriver:SetWindowRect', {'width': 1280, 'height': 800})
             self.load()
@@ -424,10 +329,10 @@ class PlaysTest(unittest.TestCase):
             self.js('tq4.setSpeed(0); document.getElementById("fields").open = true; document.activeElement.blur()')
             time.sleep(0.4)
             self.assertLessEqual(self.js('return document.documentElement.scrollWidth'), self.js('return innerWidth'))
-            self.browser.screenshot(os.path.join(ARGS.artifacts, 'web-firefox-1280x800.png'))
+            self.browser.screenshot(os.path.join(pagekit.ARGS.artifacts, 'web-firefox-1280x800.png'))
             return
         driver = self.browser.driver
-        os.makedirs(ARGS.artifacts, exist_ok=True)
+        os.makedirs(pagekit.ARGS.artifacts, exist_ok=True)
         try:
             for width, height, density, mobile in [(360, 800, 3, True), (412, 915, 2.625, True), (1280, 800, 1, False)]:
                 driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
@@ -440,7 +345,7 @@ class PlaysTest(unittest.TestCase):
                 self.js('tq4.setSpeed(0); document.getElementById("fields").open = true;'
                         'document.activeElement.blur()')
                 time.sleep(0.4)
-                driver.save_screenshot(os.path.join(ARGS.artifacts, 'web-%dx%d.png' % (width, height)))
+                driver.save_screenshot(os.path.join(pagekit.ARGS.artifacts, 'web-%dx%d.png' % (width, height)))
                 with self.subTest(width=width):
                     self.assertEqual(self.js('return innerWidth'), width)
                     self.assertLessEqual(self.js('return document.documentElement.scrollWidth'), width)
@@ -480,19 +385,5 @@ class PlaysTest(unittest.TestCase):
             driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
 
 
-def main():
-    global ARGS, Firefox
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--browser', choices=['chromium', 'firefox'], required=True)
-    parser.add_argument('--site', required=True)
-    parser.add_argument('--runner', required=True)
-    parser.add_argument('--artifacts', required=True)
-    ARGS, rest = parser.parse_known_args()
-    if not os.path.isfile(os.path.join(ARGS.site, 'tq4.wasm')):
-        sys.exit('test_plays.py: no web page in %s: build it with make web' % ARGS.site)
-    from marionette import Firefox
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == '__main__':
-    main()
+    pagekit.main(browsers=True)

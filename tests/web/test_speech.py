@@ -16,6 +16,7 @@ import unittest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
+import pagekit
 import test_page
 
 # A first lesson on the keyboard: the keys, and the words the live region is to say then.
@@ -136,7 +137,7 @@ class SpeechTest(test_page.PageTest):
     def test_axe_core_finds_no_violations(self):
         """axe-core (from the npm registry, installed by scripts/install-deps into build/npm)
         over the page as it starts and with the instrument on a menu."""
-        axe = os.path.join(test_page.SOURCE, '..', 'build', 'npm', 'node_modules', 'axe-core', 'axe.min.js')
+        axe = os.path.join(pagekit.SOURCE, '..', 'build', 'npm', 'node_modules', 'axe-core', 'axe.min.js')
         if not os.path.isfile(axe):
             self.skipTest('axe-core is not installed (scripts/install-deps installs it with npm)')
         with open(axe, encoding='utf-8') as f:
@@ -163,9 +164,5 @@ class SpeechTest(test_page.PageTest):
         self.assertEqual(running, [])
 
 
-def main():
-    test_page.main()
-
-
 if __name__ == '__main__':
-    main()
+    pagekit.main()

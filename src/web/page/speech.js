@@ -3,7 +3,7 @@
 // as in the window) in a visually hidden polite live region, the LCD canvas's label
 // following the screen, the sliders' values in counts and in g, said once a step (the
 // numbers beside them are not live), and Enter on a focused button activates that button
-// (the knob's Enter, page.js, is for the rest of the page).
+// (the knob's Enter, keyboard.js, is for the rest of the page).
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -49,7 +49,7 @@
     }
     // The g follow the calibration the instrument loads at power-on.
     slider.addEventListener('focus', update);
-    // Moved by its keys (Page Up and Page Down set it from page.js) or from code (a preset,
+    // Moved by its keys (Page Up and Page Down set it from controls.js) or from code (a preset,
     // a scenario): its number changes, its value text follows, and it counts as moving, as
     // in the window.
     const moved = () => { sliderMovedAt = performance.now(); update(); };
@@ -58,7 +58,7 @@
     update();
   }
 
-  // Enter on a focused button is that button's: page.js's Enter (the knob) never sees it.
+  // Enter on a focused button is that button's: keyboard.js's Enter (the knob) never sees it.
   window.addEventListener('keydown', (event) => {
     const target = event.target;
     if (event.key !== 'Enter' || event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;

@@ -6,7 +6,9 @@
 'use strict';
 
 const CACHE = 'tq4-page-@TQ4_PAGE_VERSION@';
-const FILES = ['./', 'index.html', 'page.js', 'speech.js', 'tq4.js', 'tq4.wasm', 'face.jpg'];
+// The module, the face, and the page's own files (index.html, its modules, speech.js) as the
+// build lists them.
+const FILES = ['./', 'tq4.js', 'tq4.wasm', 'face.jpg', ...'@TQ4_PAGE_FILES@'.split(' ')];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
