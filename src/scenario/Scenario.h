@@ -175,6 +175,7 @@ struct PlayOptions {
 };
 
 class ScenarioHost;
+class StepPlayer;
 
 // The most pumps a play of the scenario may take: every wait and profile row, every splash
 // that can still be running at the end, and some slack.
@@ -196,8 +197,7 @@ class ScenarioPlayback {
   void RunInPumps();
 
  private:
-  class Player;
-  std::unique_ptr<Player> player_;
+  std::unique_ptr<StepPlayer> player_;
 };
 
 // Plays the scenario on host from the state the host and the instrument are in. "print"
