@@ -69,8 +69,8 @@ void StepReader::ReadStep(int line, const std::string& source) {
   if (verb_ == nullptr) return Error(line, "unknown step '" + w[0] + "' (" + StepWordList() + ")");
   // Inside "together" every step runs in one pump: nothing that lets a pass go by.
   if (TogetherLine != 0 && !verb_->InTogether) {
-    return Error(line, "'" + std::string(verb_->Word) + "' lets passes go by, so it cannot be inside 'together' (line " +
-                           std::to_string(TogetherLine) + "), whose steps run in one pump");
+    return Error(line, "'" + std::string(verb_->Word) + "' lets passes go by, so it cannot be inside 'together' " +
+                           "(line " + std::to_string(TogetherLine) + "), whose steps run in one pump");
   }
   if (verb_->Read(*this, step, w)) Push(std::move(step));
 }

@@ -17,7 +17,9 @@ class StepReader;
 class StepPlayer;
 
 // The words a step line starts with, in the order "unknown step" lists them.
-enum class StepVerb { Slider, Preset, Key, Keys, Button, Tick, Wait, Play, Expect, Print, Snapshot, Record, Repeat, Together, End };
+enum class StepVerb {
+  Slider, Preset, Key, Keys, Button, Tick, Wait, Play, Expect, Print, Snapshot, Record, Repeat, Together, End
+};
 
 // Reads a line's words (w[0] its step word) into step, reporting problems to the reader.
 // True when step is the line's step, to be added; false when the line was refused, or when
@@ -29,9 +31,9 @@ using PlayStepFunction = void (*)(StepPlayer& player, const ScenarioStep& step);
 struct StepVerbRow {
   StepVerb Verb;
   const char* Word;         // lower case; matched regardless of case
-  const char* Form;         // what "'<word>' takes the form: ..." gives
   bool InTogether;          // may stand between "together" and its "end"
   ReadStepFunction Read;
+  const char* Form;         // what "'<word>' takes the form: ..." gives
 };
 
 // How a step's value is written after its words.
