@@ -16,6 +16,8 @@
 #include "scenario/StateFields.h"
 #include "scripted/LcdTextFinder.h"
 
+// The kinds of step a scenario is read into; each has its row in the step table (StepKinds.cpp):
+// how it is written, whether it only reads or lets passes go by, and how it is played.
 enum class StepKind {
   SliderY,
   SliderZ,

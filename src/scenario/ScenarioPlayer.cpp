@@ -608,7 +608,9 @@ class StepPlayer {
     Held(step);
   }
 
-  // Every step but the four the loops above play themselves, through its row of the table.
+  // A step through its row of the table; button on, wait and play have no play function: the
+  // loops above play them (and an OFF in a pump outside "together"), as they move where the
+  // next steps run.
   void Perform(const ScenarioStep& step) {
     if (const PlayStepFunction play = StepKindOf(step.Kind).Play) play(*this, step);
   }
