@@ -10,7 +10,6 @@
 #include "scenario/StepFunctions.h"
 #include "scenario/StepReader.h"
 #include "scenario/TextKit.h"
-#include "scripted/LcdTextFinder.h"
 
 namespace {
 
