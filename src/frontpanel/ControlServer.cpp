@@ -28,6 +28,7 @@
 #include "frontpanel/SocketAddress.h"
 #include "frontpanel/WindowHost.h"
 #include "scenario/Scenario.h"
+#include "scenario/StepKinds.h"
 #include "scenario/TextKit.h"
 
 namespace {
@@ -77,22 +78,8 @@ bool ParsePort(const std::string& text, uint16_t* port) {
 
 // Steps that only look: answered at once for every client, between two passes.
 bool OnlyReads(const Scenario& steps) {
-  return std::all_of(steps.Steps.begin(), steps.Steps.end(), [](const ScenarioStep& step) {
-    switch (step.Kind) {
-      case StepKind::ExpectField:
-      case StepKind::ExpectScreen:
-      case StepKind::ExpectReturnScreen:
-      case StepKind::ExpectLcd:
-      case StepKind::ExpectText:
-      case StepKind::PrintLcd:
-      case StepKind::PrintScreen:
-      case StepKind::PrintField:
-      case StepKind::PrintText:
-        return true;
-      default:
-        return false;
-    }
-  });
+  return std::all_of(steps.Steps.begin(), steps.Steps.end(),
+                     [](const ScenarioStep& step) { return StepOnlyReads(step.Kind); });
 }
 
 // The real path of an existing file or folder; empty when it cannot be resolved.

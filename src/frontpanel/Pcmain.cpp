@@ -44,6 +44,7 @@
 #include "lcd/LcdGeometry.h"
 #include "measurement/Calibration.h"
 #include "scenario/SessionRecorder.h"
+#include "scenario/StepKinds.h"
 #include "screens/Keys.h"
 
 TForm1* Form1 = nullptr;
@@ -374,19 +375,19 @@ void TForm1::Button2Click() {
   RequestPowerOff();
   depthAtOff_ = PowerOnNesting();
 }
-void TForm1::Button3Click() { PressKey(KEY_CCW, "key ccw"); }
-void TForm1::Button4Click() { PressKey(KEY_CW, "key cw"); }
+void TForm1::Button3Click() { PressKey(KEY_CCW, StepText(StepKind::Key, KEY_CCW)); }
+void TForm1::Button4Click() { PressKey(KEY_CW, StepText(StepKind::Key, KEY_CW)); }
 void TForm1::Button5Click() { ApplyPreset(0); }
 void TForm1::Button6Click() { ApplyPreset(1); }
 void TForm1::Button7Click() { ApplyPreset(2); }
 void TForm1::Button8Click() { ApplyPreset(3); }
 void TForm1::Button9Click() { ApplyPreset(4); }
 void TForm1::Button10Click() {
-  Note("button calibrate1g");
+  Note(StepText(StepKind::Calibrate1G));
   CalibrateOneG();
 }
 void TForm1::Button11Click() {
-  Note("button calibrate0g");
+  Note(StepText(StepKind::Calibrate0G));
   CalibrateZeroG();
 }
 
@@ -402,12 +403,12 @@ void TForm1::TrackBar2Change() {
   if (recorder_ != nullptr && !applyingPreset_) recorder_->Slider('z', TrackBar2->value());
 }
 
-void TForm1::Image3Click() { PressKey(KEY_F1, "key f1"); }
-void TForm1::Image5Click() { PressKey(KEY_SELECT, "key select"); }
-void TForm1::Image6Click() { PressKey(KEY_F2, "key f2"); }
+void TForm1::Image3Click() { PressKey(KEY_F1, StepText(StepKind::Key, KEY_F1)); }
+void TForm1::Image5Click() { PressKey(KEY_SELECT, StepText(StepKind::Key, KEY_SELECT)); }
+void TForm1::Image6Click() { PressKey(KEY_F2, StepText(StepKind::Key, KEY_F2)); }
 
-void TForm1::CheckBox2Click(bool ticked) { Note(ticked ? "tick calibrate on" : "tick calibrate off"); }
-void TForm1::CheckBox3Click(bool ticked) { Note(ticked ? "tick keyfast on" : "tick keyfast off"); }
+void TForm1::CheckBox2Click(bool ticked) { Note(StepText(StepKind::TickCalibrate, ticked)); }
+void TForm1::CheckBox3Click(bool ticked) { Note(StepText(StepKind::TickKeyFast, ticked)); }
 
 void TForm1::SetTicked(QCheckBox* box, bool ticked) {
   box->setChecked(ticked);
@@ -425,7 +426,7 @@ void TForm1::Note(std::string_view step) {
 }
 
 void TForm1::ApplyPreset(int index) {
-  Note(std::string("preset ") + ORIENTATION_PRESETS[index].Caption);
+  Note(StepText(StepKind::Preset, index));
   // setValue changes nothing, and signals nothing, when the slider stands there already.
   applyingPreset_ = true;
   TrackBar1->setValue(ORIENTATION_PRESETS[index].SliderY);

@@ -16,6 +16,8 @@
 #include "scenario/StateFields.h"
 #include "scripted/LcdTextFinder.h"
 
+// The kinds of step a scenario is read into; each has its row in the step table (StepKinds.cpp):
+// how it is written, whether it only reads or lets passes go by, and how it is played.
 enum class StepKind {
   SliderY,
   SliderZ,
@@ -175,6 +177,7 @@ struct PlayOptions {
 };
 
 class ScenarioHost;
+class StepPlayer;
 
 // The most pumps a play of the scenario may take: every wait and profile row, every splash
 // that can still be running at the end, and some slack.
@@ -196,8 +199,7 @@ class ScenarioPlayback {
   void RunInPumps();
 
  private:
-  class Player;
-  std::unique_ptr<Player> player_;
+  std::unique_ptr<StepPlayer> player_;
 };
 
 // Plays the scenario on host from the state the host and the instrument are in. "print"

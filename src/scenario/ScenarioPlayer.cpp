@@ -20,6 +20,8 @@
 #include "scenario/Pictures.h"
 #include "scenario/Profile.h"
 #include "scenario/Scenario.h"
+#include "scenario/StepFunctions.h"
+#include "scenario/StepKinds.h"
 #include "scenario/TextKit.h"
 #include "scenario/ScenarioHost.h"
 #include "scripted/FrameText.h"
@@ -149,9 +151,9 @@ struct Playing {
 
 }  // namespace
 
-class ScenarioPlayback::Player {
+class StepPlayer {
  public:
-  Player(const Scenario& scenario, ScenarioHost& host, std::ostream& out, const PlayOptions& options)
+  StepPlayer(const Scenario& scenario, ScenarioHost& host, std::ostream& out, const PlayOptions& options)
       : scenario_(scenario), out_(out), options_(options), panel_(host) {}
 
   // Into the running instrument: the first step runs in the next pump, and Finished tells
@@ -174,7 +176,7 @@ class ScenarioPlayback::Player {
       }
       const ScenarioStep& step = steps[next_++];
       Started(step);
-      if (step.Kind == StepKind::Wait || step.Kind == StepKind::Play) {
+      if (StepLetsPassesGo(step.Kind)) {
         Stop(ScenarioStatus::Error, step, "the instrument is off, so no pass can go by");
       } else if (step.Kind == StepKind::ButtonOn) {
         panel_.PressOn();
@@ -195,6 +197,9 @@ class ScenarioPlayback::Player {
   }
 
  private:
+  // Each kind's play function is the player's own code, kept beside its row of the table.
+  friend struct StepPlays;
+
   void Listen() {
     // Every wait and profile row, every splash that can still be running at the end, and
     // some slack: a sound scenario never reaches this, and nothing can make it run longer.
@@ -603,125 +608,11 @@ class ScenarioPlayback::Player {
     Held(step);
   }
 
+  // A step through its row of the table; button on, wait and play have no play function: the
+  // loops above play them (and an OFF in a pump outside "together"), as they move where the
+  // next steps run.
   void Perform(const ScenarioStep& step) {
-    switch (step.Kind) {
-      case StepKind::SliderY:
-        panel_.SetSliderY(static_cast<int32_t>(step.Value));
-        break;
-      case StepKind::SliderZ:
-        panel_.SetSliderZ(static_cast<int32_t>(step.Value));
-        break;
-      case StepKind::Preset:
-        panel_.PressPreset(static_cast<int>(step.Value));
-        break;
-      case StepKind::Key:
-        panel_.PressKey(static_cast<uint8_t>(step.Value));
-        break;
-      case StepKind::ButtonOff:
-        panel_.PressOff();
-        break;
-      case StepKind::Calibrate1G:
-        panel_.PressCalibrate1G();
-        break;
-      case StepKind::Calibrate0G:
-        panel_.PressCalibrate0G();
-        break;
-      case StepKind::TickCalibrate:
-        panel_.SetCalibrate(step.Value != 0);
-        break;
-      case StepKind::TickKeyFast:
-        panel_.SetKeyFast(step.Value != 0);
-        break;
-      case StepKind::ExpectField: {
-        const int64_t actual = step.Field->Read(panel_.View());
-        if (Compares(step, actual)) {
-          Held(step);
-        } else {
-          const std::string found = FieldValue(step.Field, actual);
-          const std::string wanted = Wanted(step);
-          Fail(step, wanted, found,
-               std::string(step.Field->Name) + " is " + found + ", not " +
-                   (step.Compare == Comparison::Between ? "within " + wanted
-                    : step.Compare == Comparison::NotEqual ? "other than " + FieldValue(step.Field, step.Value)
-                                                            : wanted));
-        }
-        break;
-      }
-      case StepKind::ExpectScreen:
-      case StepKind::ExpectReturnScreen: {
-        const bool current = step.Kind == StepKind::ExpectScreen;
-        const ScreenHandler actual = current ? State.CurrentScreen : State.ReturnScreen;
-        if ((actual == step.Screen) != step.Negated) {
-          Held(step);
-        } else if (step.Negated) {
-          Fail(step, std::string("not ") + NameOfScreen(step.Screen), NameOfScreen(actual),
-               std::string(current ? "CurrentScreen" : "ReturnScreen") + " is " + NameOfScreen(actual) +
-                   ", which it should not be");
-        } else {
-          Fail(step, NameOfScreen(step.Screen), NameOfScreen(actual),
-               std::string(current ? "CurrentScreen" : "ReturnScreen") + " is " + NameOfScreen(actual) +
-                   ", not " + NameOfScreen(step.Screen));
-        }
-        break;
-      }
-      case StepKind::ExpectLcd:
-        CheckFrame(step);
-        break;
-      case StepKind::PrintLcd:
-        out_ << scenario_.Name << ":" << step.Line << ": LCD at pump " << Pass() << "\n"
-             << FrameToText(ShownFrame(panel_).data());
-        break;
-      case StepKind::PrintScreen:
-        out_ << scenario_.Name << ":" << step.Line << ": CurrentScreen " << NameOfScreen(State.CurrentScreen)
-             << ", ReturnScreen " << NameOfScreen(State.ReturnScreen) << " (pump " << Pass()
-             << ")\n";
-        break;
-      case StepKind::PrintField:
-        out_ << scenario_.Name << ":" << step.Line << ": " << step.Field->Name << " "
-             << FieldValue(step.Field, step.Field->Read(panel_.View())) << " (pump " << Pass() << ")\n";
-        break;
-      case StepKind::Snapshot: {
-        if (!options_.WritePictures) break;
-        std::string error;
-        if (!WriteFramePng(step.Path, ShownFrame(panel_).data(), &error)) Stop(ScenarioStatus::Error, step, error);
-        break;
-      }
-      case StepKind::RecordStart: {
-        if (!options_.WritePictures) break;
-        std::string error;
-        if (!recording_.Open(step.Path, &error)) return Stop(ScenarioStatus::Error, step, error);
-        recordingStep_ = &step;
-        // The frame on the LCD now lasts until the next pass presents: it opens the recording.
-        if (panel_.Presents() > 0) recording_.Add(ShownFrame(panel_).data());
-        break;
-      }
-      case StepKind::RecordStop:
-        if (recording_.IsOpen()) FinishRecording(&step);
-        break;
-      case StepKind::ExpectText:
-        CheckText(step);
-        break;
-      case StepKind::PrintText:
-        PrintText(step);
-        break;
-      case StepKind::RepeatStart:
-        repeats_.push_back(step.Value);
-        repeatTotals_.push_back(step.Value);
-        break;
-      case StepKind::RepeatEnd:
-        // Back to the first step of the body while passes of the repeat remain.
-        if (!repeats_.empty() && --repeats_.back() > 0) {
-          next_ = step.Jump + 1;
-        } else if (!repeats_.empty()) {
-          repeats_.pop_back();
-          repeatTotals_.pop_back();
-        }
-        break;
-      case StepKind::ButtonOn:
-      case StepKind::Wait:
-      case StepKind::Play:
-        break;  // handled by the callers: they change where the following steps run
-    }
+    if (const PlayStepFunction play = StepKindOf(step.Kind).Play) play(*this, step);
   }
 
   const Scenario& scenario_;
@@ -750,13 +641,134 @@ class ScenarioPlayback::Player {
   std::vector<std::pair<size_t, std::string>> afterPictures_;  // failure index, path
 };
 
+// The play function of each step kind (the table in StepKinds.cpp names them). Button on,
+// wait and play have none: the loops of the player play them, as they move where the next
+// steps run.
+
+void StepPlays::SliderY(StepPlayer& player, const ScenarioStep& step) {
+  player.panel_.SetSliderY(static_cast<int32_t>(step.Value));
+}
+
+void StepPlays::SliderZ(StepPlayer& player, const ScenarioStep& step) {
+  player.panel_.SetSliderZ(static_cast<int32_t>(step.Value));
+}
+
+void StepPlays::Preset(StepPlayer& player, const ScenarioStep& step) {
+  player.panel_.PressPreset(static_cast<int>(step.Value));
+}
+
+void StepPlays::Key(StepPlayer& player, const ScenarioStep& step) {
+  player.panel_.PressKey(static_cast<uint8_t>(step.Value));
+}
+
+void StepPlays::ButtonOff(StepPlayer& player, const ScenarioStep&) { player.panel_.PressOff(); }
+
+void StepPlays::Calibrate1G(StepPlayer& player, const ScenarioStep&) { player.panel_.PressCalibrate1G(); }
+
+void StepPlays::Calibrate0G(StepPlayer& player, const ScenarioStep&) { player.panel_.PressCalibrate0G(); }
+
+void StepPlays::TickCalibrate(StepPlayer& player, const ScenarioStep& step) {
+  player.panel_.SetCalibrate(step.Value != 0);
+}
+
+void StepPlays::TickKeyFast(StepPlayer& player, const ScenarioStep& step) {
+  player.panel_.SetKeyFast(step.Value != 0);
+}
+
+void StepPlays::ExpectField(StepPlayer& player, const ScenarioStep& step) {
+  const int64_t actual = step.Field->Read(player.panel_.View());
+  if (Compares(step, actual)) return player.Held(step);
+  const std::string found = FieldValue(step.Field, actual);
+  const std::string wanted = Wanted(step);
+  player.Fail(step, wanted, found,
+              std::string(step.Field->Name) + " is " + found + ", not " +
+                  (step.Compare == Comparison::Between ? "within " + wanted
+                   : step.Compare == Comparison::NotEqual ? "other than " + FieldValue(step.Field, step.Value)
+                                                           : wanted));
+}
+
+// expect screen and expect returnscreen.
+void StepPlays::ExpectScreen(StepPlayer& player, const ScenarioStep& step) {
+  const bool current = step.Kind == StepKind::ExpectScreen;
+  const ScreenHandler actual = current ? State.CurrentScreen : State.ReturnScreen;
+  if ((actual == step.Screen) != step.Negated) {
+    player.Held(step);
+  } else if (step.Negated) {
+    player.Fail(step, std::string("not ") + NameOfScreen(step.Screen), NameOfScreen(actual),
+                std::string(current ? "CurrentScreen" : "ReturnScreen") + " is " + NameOfScreen(actual) +
+                    ", which it should not be");
+  } else {
+    player.Fail(step, NameOfScreen(step.Screen), NameOfScreen(actual),
+                std::string(current ? "CurrentScreen" : "ReturnScreen") + " is " + NameOfScreen(actual) + ", not " +
+                    NameOfScreen(step.Screen));
+  }
+}
+
+void StepPlays::ExpectLcd(StepPlayer& player, const ScenarioStep& step) { player.CheckFrame(step); }
+
+void StepPlays::ExpectText(StepPlayer& player, const ScenarioStep& step) { player.CheckText(step); }
+
+void StepPlays::PrintLcd(StepPlayer& player, const ScenarioStep& step) {
+  player.out_ << player.scenario_.Name << ":" << step.Line << ": LCD at pump " << player.Pass() << "\n"
+              << FrameToText(ShownFrame(player.panel_).data());
+}
+
+void StepPlays::PrintScreen(StepPlayer& player, const ScenarioStep& step) {
+  player.out_ << player.scenario_.Name << ":" << step.Line << ": CurrentScreen " << NameOfScreen(State.CurrentScreen)
+              << ", ReturnScreen " << NameOfScreen(State.ReturnScreen) << " (pump " << player.Pass() << ")\n";
+}
+
+void StepPlays::PrintField(StepPlayer& player, const ScenarioStep& step) {
+  player.out_ << player.scenario_.Name << ":" << step.Line << ": " << step.Field->Name << " "
+              << FieldValue(step.Field, step.Field->Read(player.panel_.View())) << " (pump " << player.Pass()
+              << ")\n";
+}
+
+void StepPlays::PrintText(StepPlayer& player, const ScenarioStep& step) { player.PrintText(step); }
+
+void StepPlays::Snapshot(StepPlayer& player, const ScenarioStep& step) {
+  if (!player.options_.WritePictures) return;
+  std::string error;
+  if (!WriteFramePng(step.Path, ShownFrame(player.panel_).data(), &error)) {
+    player.Stop(ScenarioStatus::Error, step, error);
+  }
+}
+
+void StepPlays::RecordStart(StepPlayer& player, const ScenarioStep& step) {
+  if (!player.options_.WritePictures) return;
+  std::string error;
+  if (!player.recording_.Open(step.Path, &error)) return player.Stop(ScenarioStatus::Error, step, error);
+  player.recordingStep_ = &step;
+  // The frame on the LCD now lasts until the next pass presents: it opens the recording.
+  if (player.panel_.Presents() > 0) player.recording_.Add(ShownFrame(player.panel_).data());
+}
+
+void StepPlays::RecordStop(StepPlayer& player, const ScenarioStep& step) {
+  if (player.recording_.IsOpen()) player.FinishRecording(&step);
+}
+
+void StepPlays::RepeatStart(StepPlayer& player, const ScenarioStep& step) {
+  player.repeats_.push_back(step.Value);
+  player.repeatTotals_.push_back(step.Value);
+}
+
+void StepPlays::RepeatEnd(StepPlayer& player, const ScenarioStep& step) {
+  // Back to the first step of the body while passes of the repeat remain.
+  if (!player.repeats_.empty() && --player.repeats_.back() > 0) {
+    player.next_ = step.Jump + 1;
+  } else if (!player.repeats_.empty()) {
+    player.repeats_.pop_back();
+    player.repeatTotals_.pop_back();
+  }
+}
+
 uint64_t PumpLimit(const Scenario& scenario) {
   return scenario.TotalWait + static_cast<uint64_t>(SPLASH_PASSES) * (scenario.PowerOns + 1) + 16;
 }
 
 ScenarioPlayback::ScenarioPlayback(const Scenario& scenario, ScenarioHost& host, std::ostream& out,
                                    const PlayOptions& options)
-    : player_(std::make_unique<Player>(scenario, host, out, options)) {}
+    : player_(std::make_unique<StepPlayer>(scenario, host, out, options)) {}
 
 ScenarioPlayback::~ScenarioPlayback() = default;
 

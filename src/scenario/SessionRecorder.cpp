@@ -8,6 +8,7 @@
 
 #include "instrument/InstrumentState.h"
 #include "scenario/StateFields.h"
+#include "scenario/StepKinds.h"
 #include "scripted/FrameText.h"
 #include "scripted/PanelView.h"
 
@@ -82,14 +83,14 @@ void SessionRecorder::WriteOff(When next) {
   off_ = {};
   const bool plain = next.InPump ? (!off.Again && next.Pump > off.Pump) : true;
   if (plain) {
-    Line("button off");
+    Line(StepText(StepKind::ButtonOff));
     position_ = off.Pump + 1;
     // After an OFF pressed again the player waits for the off state: nothing more to say.
     if (off.Again) running_ = false;
   } else {
-    Line("together");
-    Line("button off");
-    Line("end");
+    Line(StepText(StepVerb::Together));
+    Line(StepText(StepKind::ButtonOff));
+    Line(StepText(StepVerb::End));
     position_ = off.Pump;
   }
 }
@@ -102,13 +103,15 @@ void SessionRecorder::WaitUntil(When when) {
     // replay lets them go by and presses OFF again in the last, so that it too reaches the
     // off state before this step; a step after OFF in the run loop needs nothing.
     if (running_ && when.Pump >= position_) {
-      if (when.Pump > position_) Line("wait " + std::to_string(when.Pump - position_));
-      Line("button off");
+      if (when.Pump > position_) Line(StepText(StepKind::Wait, static_cast<int64_t>(when.Pump - position_)));
+      Line(StepText(StepKind::ButtonOff));
     }
     running_ = false;
     return;
   }
-  if (position_ != 0 && when.Pump > position_) Line("wait " + std::to_string(when.Pump - position_));
+  if (position_ != 0 && when.Pump > position_) {
+    Line(StepText(StepKind::Wait, static_cast<int64_t>(when.Pump - position_)));
+  }
   position_ = when.Pump;
   running_ = true;
 }
@@ -116,8 +119,8 @@ void SessionRecorder::WaitUntil(When when) {
 void SessionRecorder::FlushSliders(When when) {
   if (pendingY_ == writtenY_ && pendingZ_ == writtenZ_) return;
   WaitUntil(when);
-  if (pendingY_ != writtenY_) Line("slider y " + std::to_string(pendingY_));
-  if (pendingZ_ != writtenZ_) Line("slider z " + std::to_string(pendingZ_));
+  if (pendingY_ != writtenY_) Line(StepText(StepKind::SliderY, pendingY_));
+  if (pendingZ_ != writtenZ_) Line(StepText(StepKind::SliderZ, pendingZ_));
   writtenY_ = pendingY_;
   writtenZ_ = pendingZ_;
 }
@@ -129,13 +132,13 @@ void SessionRecorder::Step(std::string_view step, When when) {
 }
 
 void SessionRecorder::PowerOn(When when) {
-  Step("button on", when);
+  Step(StepText(StepKind::ButtonOn), when);
   position_ = when.Pump + 1;
   running_ = true;
 }
 
 void SessionRecorder::PowerOff(When when, bool again) {
-  if (!when.InPump) return Step("button off", when);
+  if (!when.InPump) return Step(StepText(StepKind::ButtonOff), when);
   FlushSliders(when);
   WaitUntil(when);
   off_ = {true, when.Pump, again};
@@ -154,18 +157,18 @@ void SessionRecorder::PumpEnded(uint64_t pump) { FlushSliders({true, pump}); }
 
 std::string SessionRecorder::FinalExpectations(const PanelView& view, const uint8_t* shownFrame) {
   std::string text = "# the state the session ended with\n";
-  text += std::string("expect screen ") + NameOfScreen(State.CurrentScreen) + "\n";
-  text += std::string("expect returnscreen ") + NameOfScreen(State.ReturnScreen) + "\n";
+  text += StepText(StepKind::ExpectScreen, NameOfScreen(State.CurrentScreen)) + "\n";
+  text += StepText(StepKind::ExpectReturnScreen, NameOfScreen(State.ReturnScreen)) + "\n";
   for (const char* name : FINAL_FIELDS) {
     const StateField* field = FindStateField(name);
     if (field == nullptr) continue;
     const int64_t value = field->Read(view);
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%06llX", static_cast<unsigned long long>(value));
-    text += std::string("expect ") + name + " " +
-            (std::strcmp(name, "Panel.Led") == 0 ? std::string(hex) : std::to_string(value)) + "\n";
+    const std::string shown = std::strcmp(name, "Panel.Led") == 0 ? std::string(hex) : std::to_string(value);
+    text += StepText(StepKind::ExpectField, std::string(name) + " " + shown) + "\n";
   }
-  text += "expect lcd\n" + FrameToText(shownFrame);
+  text += StepText(StepKind::ExpectLcd) + "\n" + FrameToText(shownFrame);
   return text;
 }
 
