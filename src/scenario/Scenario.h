@@ -14,7 +14,7 @@
 #include "lcd/LcdGeometry.h"
 #include "scenario/Profile.h"
 #include "scenario/StateFields.h"
-#include "scripted/LcdTextFinder.h"
+#include "lcdtext/LcdTextFinder.h"
 
 enum class StepKind {
   SliderY,

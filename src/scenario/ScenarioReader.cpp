@@ -14,7 +14,7 @@
 #include "scenario/Scenario.h"
 #include "scenario/SessionRecorder.h"
 #include "scenario/TextKit.h"
-#include "scripted/FrameText.h"
+#include "lcdtext/FrameText.h"
 #include "screens/Keys.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "instrument/InstrumentState.h"
 #include "scenario/StateFields.h"
-#include "scripted/FrameText.h"
+#include "lcdtext/FrameText.h"
 #include "scripted/PanelView.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The LCD's text as a screen reader speaks it, and what is announced as it changes.
-#include "scripted/LcdSpeech.h"
+#include "lcdtext/LcdSpeech.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "instrument/Panel.h"
 #include "instrument/PowerOn.h"
 #include "lcd/LcdGeometry.h"
-#include "scripted/LcdTextFinder.h"
+#include "lcdtext/LcdTextFinder.h"
 
 namespace {
 
