@@ -21,7 +21,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "lcdtext/LcdSpeech.h"
+#include "lcdtext/LcdAnnouncer.h"
 
 class TForm1;
 

@@ -10,7 +10,7 @@
 
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
-#include "lcdtext/LcdSpeech.h"
+#include "lcdtext/LcdAnnouncer.h"
 #include "measurement/Measure.h"
 
 // clang-format off

@@ -30,6 +30,7 @@
 #include "lcd/LcdGeometry.h"
 #include "lcd/Text.h"
 #include "lcdtext/FrameText.h"
+#include "lcdtext/LcdAnnouncer.h"
 #include "lcdtext/LcdSpeech.h"
 #include "lcdtext/LcdTextFinder.h"
 #include "screens/Screens.h"
