@@ -28,17 +28,10 @@ constexpr int MAIN_RIGHT_COLUMN = 60;
 constexpr int SCALE_TICK_COLUMN = 25;
 constexpr int SCALE_LINE_COLUMN = 23;
 
-// The names the splash slides in (PowerOn), said finished from its first frame.
-constexpr const char* SPLASH_NAME = "KELVANE AERO";
-constexpr const char* SPLASH_MODEL = "TQ-4";
-constexpr const char* SPLASH_CALIBRATE = "CALIBRATE";
-
-// Where the splash draws the maker's address (centred on column 57, on row 56).
-constexpr int SPLASH_ADDRESS_X = 6;
-constexpr int SPLASH_ADDRESS_Y = 56;
-// And "CALIBRATE" in service mode (centred on column 44, on row 46).
-constexpr int SPLASH_CALIBRATE_X = 17;
-constexpr int SPLASH_CALIBRATE_Y = 46;
+// Where the splash draws the maker's address and, in service mode, "CALIBRATE": the left
+// columns of the centred texts, as the text finder reports them.
+constexpr int SPLASH_ADDRESS_X = SmallCentredLeft(SPLASH_ADDRESS_CENTRE_X, MAKER_WEB_ADDRESS);
+constexpr int SPLASH_CALIBRATE_X = SmallCentredLeft(SPLASH_CALIBRATE_CENTRE_X, SPLASH_CALIBRATE);
 
 // The digits of the code lock.
 constexpr int CODE_DIGITS = 4;
@@ -212,8 +205,8 @@ void SpeakSplash(const uint8_t* frame, const std::vector<LcdTextPlace>& places, 
   calibrateQuery.X = SPLASH_CALIBRATE_X;
   calibrateQuery.Y = SPLASH_CALIBRATE_Y;
   const bool calibrate = FindLcdText(frame, calibrateQuery).Found;
-  speech.Title = SPLASH_NAME;
-  speech.Lines = {SPLASH_NAME, SPLASH_MODEL, FIRMWARE_VERSION};
+  speech.Title = SPLASH_MAKER_NAME;
+  speech.Lines = {SPLASH_MAKER_NAME, SPLASH_MODEL_NAME, FIRMWARE_VERSION};
   if (calibrate) speech.Lines.emplace_back(SPLASH_CALIBRATE);
   speech.Lines.emplace_back(MAKER_WEB_ADDRESS);
   // The boxes: each line where its text is found, or a band of the LCD by its order.
