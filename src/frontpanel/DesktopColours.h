@@ -6,9 +6,9 @@
 #include <QPalette>
 #include <cstdint>
 
-// Unlit LCD pixels: COLOUR_LCD_UNLIT, the inactive-window-border grey, in a header of its
-// own so that the headless pictures share it without Qt.
-#include "frontpanel/LcdColours.h"
+// Unlit LCD pixels: COLOUR_LCD_UNLIT, the inactive-window-border grey Qt's palette has no
+// role for, kept beside the lit colour in the instrument's panel interface.
+#include "instrument/Panel.h"
 
 // Background of the window: the desktop's button-face colour.
 inline QColor ButtonFaceColour(const QPalette& palette) { return palette.color(QPalette::Button); }

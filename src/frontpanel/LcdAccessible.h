@@ -21,7 +21,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "scripted/LcdSpeech.h"
+#include "lcdtext/LcdAnnouncer.h"
 
 class TForm1;
 

@@ -5,7 +5,12 @@
 #include <cstdint>
 
 // Colours are 0xRRGGBB.
+// The LCD's lit and unlit pixels as the window, the runner's pictures and the web page show
+// them. Unlit ones take the inactive-window-border colour of the classic Windows desktop the
+// window was laid out on (RGB 212, 208, 200): a warm light grey that also reads as an unlit
+// reflective LCD.
 constexpr uint32_t COLOUR_LCD_LIT = 0x000000;
+constexpr uint32_t COLOUR_LCD_UNLIT = 0xD4D0C8;
 constexpr uint32_t COLOUR_LED_RED = 0xFF0000;       // the LED as the window is built
 constexpr uint32_t COLOUR_LED_DARK_RED = 0x800000;  // the LED once the instrument has run
 

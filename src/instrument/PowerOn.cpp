@@ -14,6 +14,7 @@
 #include "screens/Screens.h"
 
 static_assert(sizeof(MAKER_WEB_ADDRESS) - 1 == 17, "the web address spans columns 6 to 107");
+static_assert(SmallCentredLeft(SPLASH_ADDRESS_CENTRE_X, MAKER_WEB_ADDRESS) == 6, "the web address starts in column 6");
 
 namespace {
 
@@ -39,19 +40,19 @@ void LoadSettingsDefaults() {
 void SplashPass(int8_t& m, int8_t& g) {
   LcdClear();
   // Positions are signed 8-bit; the renderers receive their 8-bit patterns (-20 is 236).
-  LcdTextConst(static_cast<uint8_t>(m), 5, "KELVANE AERO", 1, 0);
+  LcdTextConst(static_cast<uint8_t>(m), SPLASH_MAKER_NAME_Y, SPLASH_MAKER_NAME, 1, 0);
   if (m > 10) {
     m = static_cast<int8_t>(m - 2);
   }
-  LcdTextCenteredConst(static_cast<uint8_t>(g), 28, "TQ-4", 1, 0);
+  LcdTextCenteredConst(static_cast<uint8_t>(g), SPLASH_MODEL_NAME_Y, SPLASH_MODEL_NAME, 1, 0);
   if (m < 88 && g < 57) {
     g = static_cast<int8_t>(g + 2);
   }
   if (State.CalibrateMode == 1) {
-    LcdTextSmallCenteredConst(44, 46, "CALIBRATE", 100);
+    LcdTextSmallCenteredConst(SPLASH_CALIBRATE_CENTRE_X, SPLASH_CALIBRATE_Y, SPLASH_CALIBRATE, 100);
   }
-  LcdTextSmallCenteredConst(57, 56, MAKER_WEB_ADDRESS, 100);
-  LcdTextSmallConst(85, 40, FIRMWARE_VERSION, 100);
+  LcdTextSmallCenteredConst(SPLASH_ADDRESS_CENTRE_X, SPLASH_ADDRESS_Y, MAKER_WEB_ADDRESS, 100);
+  LcdTextSmallConst(SPLASH_VERSION_X, SPLASH_VERSION_Y, FIRMWARE_VERSION, 100);
   PresentLcd();
   PumpHostEvents();
   if (restartInnermost) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "lcd/LcdGeometry.h"
+#include "lcdtext/FrameText.h"
 #include "scenario/StepReader.h"
 #include "scenario/TextKit.h"
-#include "scripted/FrameText.h"
 
 namespace {
 

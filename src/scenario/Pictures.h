@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <string>
 
-#include "frontpanel/LcdColours.h"
 #include "instrument/Panel.h"
 #include "lcd/LcdGeometry.h"
 

@@ -14,7 +14,7 @@
 #include "lcd/LcdGeometry.h"
 #include "scenario/Profile.h"
 #include "scenario/StateFields.h"
-#include "scripted/LcdTextFinder.h"
+#include "lcdtext/LcdTextFinder.h"
 
 // The kinds of step a scenario is read into; each has its row in the step table (StepKinds.cpp):
 // how it is written, whether it only reads or lets passes go by, and how it is played.

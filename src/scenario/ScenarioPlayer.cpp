@@ -24,8 +24,8 @@
 #include "scenario/StepKinds.h"
 #include "scenario/TextKit.h"
 #include "scenario/ScenarioHost.h"
-#include "scripted/FrameText.h"
-#include "scripted/LcdTextFinder.h"
+#include "lcdtext/FrameText.h"
+#include "lcdtext/LcdTextFinder.h"
 #include "scripted/ScriptedPanel.h"
 
 namespace {

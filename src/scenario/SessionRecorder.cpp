@@ -8,8 +8,8 @@
 
 #include "instrument/InstrumentState.h"
 #include "scenario/StateFields.h"
+#include "lcdtext/FrameText.h"
 #include "scenario/StepKinds.h"
-#include "scripted/FrameText.h"
 #include "scripted/PanelView.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
+#include "lcdtext/LcdAnnouncer.h"
 #include "measurement/Measure.h"
-#include "scripted/LcdSpeech.h"
 
 // clang-format off
 EM_JS(int, PageSpeechReadyJs, (void), { return Module.speech ? 1 : 0; });

@@ -16,8 +16,7 @@
 
 namespace {
 
-// The window's LCD grey for unlit pixels, and the panel's grey around the picture.
-constexpr uint32_t UNLIT = 0xD4D0C8;
+// The panel's grey around the picture.
 constexpr uint32_t GROUND = 0xC8C8C8;
 
 // A 0xRRGGBB colour as the canvas keeps it in memory: R, G, B, A bytes.
@@ -176,7 +175,7 @@ void WebPanel::TickCalibrate() {
   PageTickCalibrate();
 }
 
-uint32_t WebPanel::UnlitColour() const { return UNLIT; }
+uint32_t WebPanel::UnlitColour() const { return COLOUR_LCD_UNLIT; }
 
 void WebPanel::PlotImagePixel(int x, int y, uint32_t colour) {
   if (x < 0 || x >= LCD_IMAGE_WIDTH || y < 0 || y >= LCD_IMAGE_HEIGHT) return;
@@ -192,7 +191,7 @@ void WebPanel::PresentFrame(const uint8_t* frameBuffer) {
   if (showsFrame_ && std::equal(shownFrame_.begin(), shownFrame_.end(), frameBuffer)) return;
   std::copy(frameBuffer, frameBuffer + FRAME_BUFFER_SIZE, shownFrame_.begin());
   showsFrame_ = true;
-  ExpandFrameToImage(frameBuffer, CanvasPixel(COLOUR_LCD_LIT), CanvasPixel(UNLIT), image_.data(),
+  ExpandFrameToImage(frameBuffer, CanvasPixel(COLOUR_LCD_LIT), CanvasPixel(COLOUR_LCD_UNLIT), image_.data(),
                      LCD_IMAGE_WIDTH);
   imageChanged_ = painted_ = true;
 }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "lcdtext/FrameText.h"
 #include "scenario/Profile.h"
 #include "scenario/Scenario.h"
-#include "scripted/FrameText.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "PictureReader.h"
 #include "support/TempFolder.h"
 #include "ToolRun.h"
+#include "lcdtext/FrameText.h"
 #include "scenario/Pictures.h"
 #include "scenario/Runner.h"
 #include "scenario/Scenario.h"
-#include "scripted/FrameText.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "instrument/InstrumentState.h"
 #include "lcd/FrameBuffer.h"
 #include "lcd/Text.h"
-#include "scripted/FrameText.h"
-#include "scripted/LcdTextFinder.h"
+#include "lcdtext/FrameText.h"
+#include "lcdtext/LcdTextFinder.h"
 
 namespace {
 

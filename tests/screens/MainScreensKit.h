@@ -15,10 +15,10 @@
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
 #include "lcd/FrameBuffer.h"
+#include "lcdtext/FrameText.h"
 #include "measurement/Calibration.h"
 #include "screens/Keys.h"
 #include "screens/Screens.h"
-#include "scripted/FrameText.h"
 #include "scripted/ScriptedPanel.h"
 #include "support/CountingHooks.h"
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "instrument/InstrumentState.h"
-#include "scripted/FrameText.h"
+#include "lcdtext/FrameText.h"
 
 namespace {
 

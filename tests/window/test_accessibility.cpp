@@ -29,9 +29,10 @@
 #include "lcd/FrameBuffer.h"
 #include "lcd/LcdGeometry.h"
 #include "lcd/Text.h"
-#include "scripted/FrameText.h"
-#include "scripted/LcdSpeech.h"
-#include "scripted/LcdTextFinder.h"
+#include "lcdtext/FrameText.h"
+#include "lcdtext/LcdAnnouncer.h"
+#include "lcdtext/LcdSpeech.h"
+#include "lcdtext/LcdTextFinder.h"
 #include "screens/Screens.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Finding and listing texts on an LCD frame with the instrument's fonts. Each frame column
 // is one 64-bit word (bit y = row y), so a character cell is compared a column at a time.
-#include "scripted/LcdTextFinder.h"
+#include "lcdtext/LcdTextFinder.h"
 
 #include <algorithm>
 #include <array>

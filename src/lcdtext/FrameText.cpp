@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Conversions between frame buffers and their text pictures.
-#include "scripted/FrameText.h"
+#include "lcdtext/FrameText.h"
 
 #include <cstring>
 #include <sstream>

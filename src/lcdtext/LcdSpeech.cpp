@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The LCD's text as a screen reader speaks it, and what is announced as it changes.
-#include "scripted/LcdSpeech.h"
+// The LCD's text as a screen reader speaks it: the words of one frame.
+#include "lcdtext/LcdSpeech.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "instrument/InstrumentState.h"
 #include "instrument/Panel.h"
 #include "instrument/PowerOn.h"
 #include "lcd/LcdGeometry.h"
-#include "scripted/LcdTextFinder.h"
+#include "lcdtext/LcdTextFinder.h"
 
 namespace {
 
@@ -29,26 +28,13 @@ constexpr int MAIN_RIGHT_COLUMN = 60;
 constexpr int SCALE_TICK_COLUMN = 25;
 constexpr int SCALE_LINE_COLUMN = 23;
 
-// The names the splash slides in (PowerOn), said finished from its first frame.
-constexpr const char* SPLASH_NAME = "KELVANE AERO";
-constexpr const char* SPLASH_MODEL = "TQ-4";
-constexpr const char* SPLASH_CALIBRATE = "CALIBRATE";
-
-// Where the splash draws the maker's address (centred on column 57, on row 56).
-constexpr int SPLASH_ADDRESS_X = 6;
-constexpr int SPLASH_ADDRESS_Y = 56;
-// And "CALIBRATE" in service mode (centred on column 44, on row 46).
-constexpr int SPLASH_CALIBRATE_X = 17;
-constexpr int SPLASH_CALIBRATE_Y = 46;
+// Where the splash draws the maker's address and, in service mode, "CALIBRATE": the left
+// columns of the centred texts, as the text finder reports them.
+constexpr int SPLASH_ADDRESS_X = SmallCentredLeft(SPLASH_ADDRESS_CENTRE_X, MAKER_WEB_ADDRESS);
+constexpr int SPLASH_CALIBRATE_X = SmallCentredLeft(SPLASH_CALIBRATE_CENTRE_X, SPLASH_CALIBRATE);
 
 // The digits of the code lock.
 constexpr int CODE_DIGITS = 4;
-
-// The endings that mark a highlight; a line that has one is told at once when it changes.
-constexpr const char* SELECTED_END = ", selected";
-constexpr const char* EDITING_END = ", editing";
-constexpr const char* SELECTED_PART = ", selected: ";
-constexpr const char* DIGIT_PART = ", digit ";
 
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -158,7 +144,7 @@ std::string RowLine(const std::vector<const LcdTextPlace*>& row, std::string* pl
   int highlighted = 0;
   for (const Segment& segment : segments) highlighted += segment.Inverse ? 1 : 0;
   if (highlighted == 0) return *plain;
-  if (segments.size() == 1) return *plain + SELECTED_END;
+  if (segments.size() == 1) return *plain + SPEECH_SELECTED_END;
 
   // The code lock: four single digits, the one being set highlighted.
   std::string digits;
@@ -173,14 +159,14 @@ std::string RowLine(const std::vector<const LcdTextPlace*>& row, std::string* pl
     }
   }
   if (onlyDigits && highlighted == 1 && cursor >= 0 && digits.size() == CODE_DIGITS) {
-    return *plain + DIGIT_PART + std::to_string(cursor + 1) + " of " + std::to_string(CODE_DIGITS) + ": " +
+    return *plain + SPEECH_DIGIT_PART + std::to_string(cursor + 1) + " of " + std::to_string(CODE_DIGITS) + ": " +
            digits[static_cast<size_t>(cursor)];
   }
   // A value highlighted after its label: being edited.
   if (segments.size() == 2 && !segments[0].Inverse && segments[0].Text.back() == ':') {
-    return *plain + EDITING_END;
+    return *plain + SPEECH_EDITING_END;
   }
-  std::string line = *plain + SELECTED_PART;
+  std::string line = *plain + SPEECH_SELECTED_PART;
   bool first = true;
   for (const Segment& segment : segments) {
     if (!segment.Inverse) continue;
@@ -219,8 +205,8 @@ void SpeakSplash(const uint8_t* frame, const std::vector<LcdTextPlace>& places, 
   calibrateQuery.X = SPLASH_CALIBRATE_X;
   calibrateQuery.Y = SPLASH_CALIBRATE_Y;
   const bool calibrate = FindLcdText(frame, calibrateQuery).Found;
-  speech.Title = SPLASH_NAME;
-  speech.Lines = {SPLASH_NAME, SPLASH_MODEL, FIRMWARE_VERSION};
+  speech.Title = SPLASH_MAKER_NAME;
+  speech.Lines = {SPLASH_MAKER_NAME, SPLASH_MODEL_NAME, FIRMWARE_VERSION};
   if (calibrate) speech.Lines.emplace_back(SPLASH_CALIBRATE);
   speech.Lines.emplace_back(MAKER_WEB_ADDRESS);
   // The boxes: each line where its text is found, or a band of the LCD by its order.
@@ -236,53 +222,6 @@ void SpeakSplash(const uint8_t* frame, const std::vector<LcdTextPlace>& places, 
     }
     speech.Boxes.push_back(box);
   }
-}
-
-// The parts of a line said apart: the main display's sentence by its commas.
-std::vector<std::string> Parts(const std::string& line) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t comma = line.find(", ", start);
-    parts.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 2;
-  }
-  return parts;
-}
-
-bool HasHighlight(const std::string& line) {
-  const auto endsWith = [&](const char* end) {
-    const size_t n = std::strlen(end);
-    return line.size() >= n && line.compare(line.size() - n, n, end) == 0;
-  };
-  return endsWith(SELECTED_END) || endsWith(EDITING_END) || line.find(SELECTED_PART) != std::string::npos ||
-         line.find(DIGIT_PART) != std::string::npos;
-}
-
-// What a changed line says: a code's edited digit alone, otherwise the line.
-std::string Told(const std::string& line) {
-  const size_t digit = line.find(DIGIT_PART);
-  if (digit != std::string::npos) return line.substr(digit + 2);
-  return line;
-}
-
-// True when the two texts differ only in numbers (digits, signs, points).
-bool OnlyNumbersDiffer(const std::string& a, const std::string& b) {
-  const auto words = [](const std::string& text) {
-    std::string kept;
-    for (const char c : text) {
-      if ((c < '0' || c > '9') && c != '+' && c != '-' && c != '.') kept += c;
-    }
-    return kept;
-  };
-  return words(a) == words(b);
-}
-
-void Add(std::string& said, const std::string& part) {
-  if (part.empty()) return;
-  if (!said.empty()) said += ". ";
-  said += part;
 }
 
 }  // namespace
@@ -370,6 +309,15 @@ std::string LcdSpeechText(const LcdSpeech& speech) {
   return text;
 }
 
+bool LineHasHighlight(const std::string& line) {
+  const auto endsWith = [&](const char* end) {
+    const size_t n = std::strlen(end);
+    return line.size() >= n && line.compare(line.size() - n, n, end) == 0;
+  };
+  return endsWith(SPEECH_SELECTED_END) || endsWith(SPEECH_EDITING_END) ||
+         line.find(SPEECH_SELECTED_PART) != std::string::npos || line.find(SPEECH_DIGIT_PART) != std::string::npos;
+}
+
 const char* GAlarmLine(GAlarm alarm) {
   switch (alarm) {
     case GAlarm::Waiting:
@@ -396,127 +344,4 @@ std::string LedColourName(uint32_t colour) {
       return hex;
     }
   }
-}
-
-const LcdSpeech& LcdAnnouncer::See(const uint8_t* frame, GAlarm alarm) {
-  if (seen_ && alarm == alarm_ && std::equal(frame_.begin(), frame_.end(), frame)) return speech_;
-  seen_ = true;
-  std::copy(frame, frame + FRAME_BUFFER_SIZE, frame_.begin());
-  alarm_ = alarm;
-  speech_ = SpeakLcd(frame);
-  if (speech_.MainDisplay && alarm != GAlarm::None) {
-    speech_.Lines.emplace_back(GAlarmLine(alarm));
-    speech_.Boxes.push_back(speech_.Boxes.front());
-  }
-  return speech_;
-}
-
-uint64_t KeyStateSignature(const InstrumentState& state) {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  const auto mix = [&hash](const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-  };
-  mix(&state.CurrentScreen, sizeof state.CurrentScreen);
-  mix(&state.ReturnScreen, sizeof state.ReturnScreen);
-  mix(&state.Cursor, sizeof state.Cursor);
-  mix(&state.EditMode, sizeof state.EditMode);
-  mix(state.CodeDigits, sizeof state.CodeDigits);
-  mix(&state.PendingCode, sizeof state.PendingCode);
-  mix(&state.Contrast, sizeof state.Contrast);
-  mix(&state.BacklightOn, sizeof state.BacklightOn);
-  mix(&state.GfSpan, sizeof state.GfSpan);
-  mix(&state.CycleLimitPos, sizeof state.CycleLimitPos);
-  mix(&state.CycleLimitNeg, sizeof state.CycleLimitNeg);
-  mix(&state.ResetCode, sizeof state.ResetCode);
-  mix(&state.Language, sizeof state.Language);
-  mix(&state.CalibrateMode, sizeof state.CalibrateMode);
-  mix(&state.AlarmActive, sizeof state.AlarmActive);
-  mix(&state.AlarmAcknowledged, sizeof state.AlarmAcknowledged);
-  return hash;
-}
-
-std::string LcdAnnouncer::Next(const LcdMoment& moment) {
-  // A frame is read when it may say something: after keys, when the alarm changed, or once
-  // changed numbers may be said again.
-  constexpr int FRAMES_READ_AFTER_KEYS = 3;
-  if (moment.KeyState != keyState_) {
-    keyState_ = moment.KeyState;
-    framesSinceKeys_ = 0;
-  }
-  const bool quietOver = !moment.HandOnSlider && moment.NowMs - lookedAtMs_ >= QUIET_MS;
-  const bool look = !spoken_ || framesSinceKeys_ < FRAMES_READ_AFTER_KEYS || moment.Alarm != alarm_ || quietOver;
-  if (framesSinceKeys_ < FRAMES_READ_AFTER_KEYS) ++framesSinceKeys_;
-  std::string said;
-  if (look) {
-    said = Look(moment);
-    lookedAtMs_ = moment.NowMs;
-  }
-  if (moment.Alarm != spokenAlarm_) {
-    if (moment.Alarm == GAlarm::Waiting) Add(said, GAlarmLine(GAlarm::Waiting));
-    if (moment.Alarm == GAlarm::Acknowledged) Add(said, "G alarm acknowledged");
-    spokenAlarm_ = moment.Alarm;
-  }
-  if (ledSeen_ && moment.Led != led_) Add(said, "LED " + LedColourName(moment.Led));
-  ledSeen_ = true;
-  led_ = moment.Led;
-  return said;
-}
-
-std::string LcdAnnouncer::Look(const LcdMoment& moment) {
-  const LcdSpeech& speech = See(moment.Frame, moment.Alarm);
-  std::vector<std::string> lines = speech.Lines;
-  if (speech.MainDisplay && moment.Alarm != GAlarm::None) lines.pop_back();
-  std::string said;
-
-  if (!spoken_ || speech.Title != spokenTitle_) {
-    // A new screen: its title and its highlighted entry, or all it says.
-    if (speech.MainDisplay || speech.Splash) {
-      std::string all;
-      for (const std::string& line : lines) all += (all.empty() ? "" : " ") + line;
-      Add(said, speech.MainDisplay ? "Main display, " + all : all);
-    } else {
-      std::string told = speech.Title;
-      const auto selected = std::find_if(lines.begin(), lines.end(), HasHighlight);
-      for (auto line = lines.begin(); line != lines.end(); ++line) {
-        if (line == lines.begin() && *line == speech.Title) continue;
-        if (selected == lines.end() || line == selected) told += ", " + *line;
-      }
-      Add(said, told);
-    }
-    spoken_ = true;
-    spokenTitle_ = speech.Title;
-    spokenLines_ = lines;
-    spokenAtMs_ = moment.NowMs;
-  } else if (lines != spokenLines_) {
-    // The same screen: only what changed. Lines whose highlight moved or whose edited value
-    // changed, and changed words, at once; changed numbers alone at most once every
-    // QUIET_MS, and not while a hand is on a slider.
-    std::vector<std::string> changed, highlighted;
-    bool wordsChanged = lines.size() != spokenLines_.size();
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (i < spokenLines_.size() && lines[i] == spokenLines_[i]) continue;
-      changed.push_back(lines[i]);
-      if (HasHighlight(lines[i])) highlighted.push_back(lines[i]);
-      if (i >= spokenLines_.size() || !OnlyNumbersDiffer(lines[i], spokenLines_[i])) wordsChanged = true;
-    }
-    const bool atOnce = wordsChanged || !highlighted.empty();
-    const bool quiet = !moment.HandOnSlider && moment.NowMs - spokenAtMs_ >= QUIET_MS;
-    if (atOnce || quiet) {
-      if (!highlighted.empty()) {
-        for (const std::string& line : highlighted) Add(said, Told(line));
-      } else if (speech.MainDisplay && lines.size() == 1 && spokenLines_.size() == 1) {
-        // The sentence's changed parts only.
-        const std::vector<std::string> now = Parts(lines[0]), before = Parts(spokenLines_[0]);
-        for (size_t i = 0; i < now.size(); ++i) {
-          if (i >= before.size() || now[i] != before[i]) Add(said, now[i]);
-        }
-      } else {
-        for (const std::string& line : changed) Add(said, line);
-      }
-      spokenLines_ = lines;
-      spokenAtMs_ = moment.NowMs;
-    }
-  }
-  return said;
 }
