@@ -6,8 +6,9 @@ The command runs with TMPDIR set to a fresh folder of its own inside the first w
 (short, so that sockets made there stay within the length a socket's path may have). After
 it, that folder must be empty, and no watched folder may hold an entry it did not hold
 before: that catches what ignores TMPDIR (a hard-coded /tmp, the X server's sockets, a
-browser's or a speech server's files). Entries that others remove meanwhile are not the
-command's business, nor are the contents of entries that were there before.
+browser's or a speech server's files). Entries that were there before, and what is in them,
+are not the command's business; nor are entries of a moment that are gone a little after it
+(on a shared machine, another program's, such as a compiler's).
 
 usage: leftovers.py [--watch DIR]... -- COMMAND [ARGS...]
 The watched folders are by default /tmp, /tmp/.X11-unix, /tmp/.ICE-unix, /dev/shm, $HOME and
@@ -56,8 +57,6 @@ def run(command, watches):
         shutil.rmtree(private, ignore_errors=True)
     new = listing(watches) - before - {private} - SYSTEM_FOLDERS
     if new:
-        # Another program's files of a moment (a compiler's, on a shared machine) are gone
-        # a little later; what the tests left stays.
         time.sleep(SETTLE_SECONDS)
         new &= listing(watches)
     left += sorted(new)
