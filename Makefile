@@ -27,8 +27,8 @@ deps:
 run: all
 	$(RELEASE_DIR)/tq4sim
 
-# The tests get a TMPDIR of their own, and the run fails when they leave anything there, in
-# /tmp or in another shared folder (tests/support/leftovers.py).
+# The tests get a TMPDIR (and a desktop session's folders) of their own, and the run fails when
+# they leave anything in TMPDIR, in /tmp or in another shared folder (tests/support/leftovers.py).
 test: deps web
 	@cmake -S . -B $(SANITIZE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTQ4_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR)

@@ -3,8 +3,9 @@
 """Runs the tests so that they leave the machine's shared folders as they found them.
 
 The command runs with TMPDIR set to a fresh folder of its own inside the first watched folder
-(short, so that sockets made there stay within the length a socket's path may have). After
-it, that folder must be empty, and no watched folder may hold an entry it did not hold
+(short, so that sockets made there stay within the length a socket's path may have), and with
+the XDG folders of a session of its own beside it. After it, TMPDIR must be empty, and no
+watched folder may hold an entry it did not hold
 before: that catches what ignores TMPDIR (a hard-coded /tmp, the X server's sockets, a
 browser's or a speech server's files). Entries that were there before, and what is in them,
 are not the command's business; nor are entries of a moment that are gone a little after it
@@ -26,6 +27,12 @@ import time
 # (or the first server does) and keeps them; what is in them is watched.
 SYSTEM_FOLDERS = {"/tmp/.X11-unix", "/tmp/.ICE-unix"}
 SETTLE_SECONDS = 3
+# The folders of the tests' own session, in the private folder. Only TMPDIR is the tests'
+# business; the others are what the desktop programs they start keep for a user (the
+# accessibility bus's and dconf's runtime files, the browsers' settings and caches), which
+# would otherwise go to $HOME, and which end with the session.
+SESSION = [("TMPDIR", "tmp"), ("XDG_RUNTIME_DIR", "run"), ("XDG_CACHE_HOME", "cache"),
+           ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data")]
 
 
 def default_watches():
@@ -51,8 +58,12 @@ def run(command, watches):
     before = listing(watches)
     private = tempfile.mkdtemp(prefix="tq4-tests-", dir=watches[0])
     try:
-        status = subprocess.call(command, env=dict(os.environ, TMPDIR=private))
-        left = ["%s (in TMPDIR)" % path for path in sorted(listing([private]))]
+        env = dict(os.environ)
+        for variable, name in SESSION:
+            env[variable] = os.path.join(private, name)
+            os.mkdir(env[variable], 0o700)
+        status = subprocess.call(command, env=env)
+        left = ["%s (in TMPDIR)" % path for path in sorted(listing([env["TMPDIR"]]))]
     finally:
         shutil.rmtree(private, ignore_errors=True)
     new = listing(watches) - before - {private} - SYSTEM_FOLDERS

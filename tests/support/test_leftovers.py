@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The check that the tests leave the shared folders clean (leftovers.py), on folders of its
 own standing for /tmp and a second shared folder: what it reports, the status it returns,
-and that its private TMPDIR is gone afterwards whatever the command did.
+the session folders it gives, and that its private folder is gone afterwards whatever the
+command did.
 
 usage: test_leftovers.py"""
 import os
@@ -12,8 +13,8 @@ import tempfile
 
 GUARD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "leftovers.py")
 
-# A shell command run under the guard ($SHARED: the second watched folder, which the guard
-# does not know as TMPDIR), the status wanted, and the leftovers its report must name.
+# A shell command run under the guard ($WATCHED_TMP: the first watched folder, standing for
+# /tmp; $SHARED: the second), the status wanted, and the leftovers its report must name.
 CASES = [
     ("clean, files made and removed", "f=$(mktemp) && rm $f && mkdir $TMPDIR/d && rmdir $TMPDIR/d", 0, []),
     ("a file left in TMPDIR", "mktemp -p $TMPDIR kept.XXXX >/dev/null", 1, ["kept."]),
@@ -23,6 +24,10 @@ CASES = [
     ("a failing command that left nothing", "exit 4", 4, []),
     ("the command ended by a signal", "kill -TERM $$", 143, []),
     ("entries there before are not the command's", "touch $SHARED/old/inside; rm $SHARED/gone", 0, []),
+    ("a session's runtime files, caches and settings are its own and end with it",
+     'for d in "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"; do '
+     'case $d in "$WATCHED_TMP"/*) touch "$d/kept" ;; *) exit 9 ;; esac; done; '
+     '[ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ]', 0, []),
 ]
 
 
@@ -35,8 +40,8 @@ def main():
             os.makedirs(os.path.join(shared, "old"))
             open(os.path.join(shared, "gone"), "w").close()
             done = subprocess.run([sys.executable, GUARD, "--watch", tmp, "--watch", shared, "--", "sh", "-c",
-                                   script], env=dict(os.environ, SHARED=shared), capture_output=True, text=True,
-                                  timeout=60)
+                                   script], env=dict(os.environ, SHARED=shared, WATCHED_TMP=tmp),
+                                  capture_output=True, text=True, timeout=60)
             report = done.stderr
             problems = []
             if done.returncode != want_status:
