@@ -27,10 +27,13 @@ deps:
 run: all
 	$(RELEASE_DIR)/tq4sim
 
+# The tests get a TMPDIR (and a desktop session's folders) of their own, and the run fails when
+# they leave anything in TMPDIR, in /tmp or in another shared folder (tests/support/leftovers.py).
 test: deps web
 	@cmake -S . -B $(SANITIZE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTQ4_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR)
-	cd $(SANITIZE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/lsan.supp QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2
+	cd $(SANITIZE_DIR) && LSAN_OPTIONS=suppressions=$(CURDIR)/lsan.supp QT_QPA_PLATFORM=offscreen \
+	  python3 $(CURDIR)/tests/support/leftovers.py -- ctest --output-on-failure -j2
 
 bench: release-config
 	@cmake --build $(RELEASE_DIR)

@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+from xvfb import Xvfb
+
 import gi
 
 gi.require_version("Atspi", "2.0")
@@ -119,43 +121,29 @@ class Window:
         return None
 
 
-def start_xvfb(folder):
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as pipe:
-        display = pipe.readline().strip()
-    if not display:
-        fail("Xvfb did not start")
-    return xvfb, ":" + display
-
-
 def main():
     if len(sys.argv) != 2:
         fail("usage: accessibility_atspi.py TQ4SIM")
     sim = sys.argv[1]
-    folder = tempfile.mkdtemp()
-    xvfb, display = start_xvfb(folder)
-    env = dict(os.environ, DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-               XDG_RUNTIME_DIR=folder)
-    env.pop("QT_QPA_PLATFORM", None)
-    os.environ["DISPLAY"] = display
-    proc = subprocess.Popen([sim], env=env)
-    try:
-        run(proc, display)
-    except BaseException:
-        if os.environ.get("A11Y_DEBUG"):
-            subprocess.run(["gdb", "-p", str(proc.pid), "-batch", "-ex", "thread apply all bt 30"])
-        raise
-    finally:
-        proc.terminate()
+    with tempfile.TemporaryDirectory() as folder, Xvfb() as display:
+        env = dict(os.environ, DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                   XDG_RUNTIME_DIR=folder)
+        env.pop("QT_QPA_PLATFORM", None)
+        os.environ["DISPLAY"] = display
+        proc = subprocess.Popen([sim], env=env)
         try:
-            proc.wait(20)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-        xvfb.terminate()
-        xvfb.wait()
+            run(proc, display)
+        except BaseException:
+            if os.environ.get("A11Y_DEBUG"):
+                subprocess.run(["gdb", "-p", str(proc.pid), "-batch", "-ex", "thread apply all bt 30"])
+            raise
+        finally:
+            proc.terminate()
+            try:
+                proc.wait(20)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
     if lost_replies[0]:
         print("accessibility_atspi: %d lost replies asked again" % lost_replies[0])
     if failures:

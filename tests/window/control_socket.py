@@ -50,10 +50,13 @@ STARTED = []
 
 @atexit.register
 def end_the_simulators_left():
-    """A check that stops the script midway leaves no simulator running."""
+    """A check that stops the script midway leaves no simulator running; and the script, ended
+    in any way, leaves no file behind."""
     for process in STARTED:
         if process.poll() is None:
             process.kill()
+            process.wait()
+    shutil.rmtree(WORK, ignore_errors=True)
 
 
 def start(*options):
@@ -436,6 +439,8 @@ def tcp_needs_the_token(port):
           all(line.startswith("error: send 'auth TOKEN' first") for line in lines[1:]),
           f"another user (uid 65534) got {lines} {intruder.stderr!r}")
     check(not os.path.exists("/tmp/tq4-by-other.png"), "another user wrote no file")
+    if os.path.exists("/tmp/tq4-by-other.png"):
+        os.unlink("/tmp/tq4-by-other.png")
 
 
 def idle_clients_and_the_socket_file():

@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+from xvfb import Xvfb
+
 TITLE = "Corvane Meridel TQ-4"
 # Orca's debug file written line by line, so the test reads it as Orca speaks.
 ORCA_LINE_BUFFERED = """
@@ -131,18 +133,6 @@ class Orca:
         return None
 
 
-def start_xvfb():
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as pipe:
-        display = pipe.readline().strip()
-    if not display:
-        fail("Xvfb did not start")
-    return xvfb, ":" + display
-
-
 def stop(proc, name):
     if proc is None or proc.poll() is not None:
         return
@@ -185,17 +175,18 @@ def main():
     home = os.path.join(folder, "home")
     runtime = os.path.join(folder, "run")
     config = os.path.join(home, ".config")
-    os.makedirs(os.path.join(config, "speech-dispatcher"))
-    os.makedirs(runtime, mode=0o700)
-    with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
-        f.write(SPEECHD_CONF)
-    xvfb, display = start_xvfb()
-    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=config,
-               XDG_DATA_HOME=os.path.join(home, ".local", "share"), DISPLAY=display, LANG="C.UTF-8")
-    env.pop("QT_QPA_PLATFORM", None)
     log = os.path.join(folder, "orca.log")
+    xvfb = Xvfb()
     orca_proc = sim_proc = None
     try:
+        os.makedirs(os.path.join(config, "speech-dispatcher"))
+        os.makedirs(runtime, mode=0o700)
+        with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
+            f.write(SPEECHD_CONF)
+        display = xvfb.start()
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=config,
+                   XDG_DATA_HOME=os.path.join(home, ".local", "share"), DISPLAY=display, LANG="C.UTF-8")
+        env.pop("QT_QPA_PLATFORM", None)
         orca_proc = subprocess.Popen(["/usr/bin/python3", "-c", ORCA_LINE_BUFFERED, log], env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         orca = Orca(log)
@@ -208,7 +199,7 @@ def main():
         stop(sim_proc, "the simulator")
         stop(orca_proc, "Orca")
         stop_speech_dispatcher(folder)
-        stop(xvfb, "Xvfb")
+        xvfb.stop()
         if not os.environ.get("ORCA_WALK_KEEP"):
             shutil.rmtree(folder, ignore_errors=True)
         else:

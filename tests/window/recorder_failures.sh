@@ -20,6 +20,8 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$dir"
 fail() { echo "recorder_failures: $*" >&2; exit 1; }
 

@@ -7,25 +7,22 @@
 # destroyed by another X client ends the simulator with status 0.
 # Usage: x11_session.sh TQ4SIM TQ4-SCENARIO
 set -u
+# The whole script runs on an Xvfb of its own, which xvfb.py starts and removes afterwards.
+if [ -z "${TQ4_XVFB_DISPLAY:-}" ]; then
+  exec python3 "$(dirname "$0")/xvfb.py" -- "$0" "$@"
+fi
 sim=$1
 runner=$2
 dir=$(mktemp -d)
 pids=
 trap 'kill $pids 2>/dev/null; rm -rf "$dir"' EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 export XDG_RUNTIME_DIR="$dir"
 # make test runs every test with Qt's offscreen platform; this one needs the X server.
 unset QT_QPA_PLATFORM
 fail() { echo "x11_session: $*" >&2; exit 1; }
-
-# Xvfb picks a free display itself and says which (no race with other servers starting).
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
-pids=$!
-for _ in $(seq 1 100); do
-  [ -s "$dir/display" ] && break
-  sleep 0.1
-done
-[ -s "$dir/display" ] || fail "Xvfb did not start: $(cat "$dir/xvfb.log")"
-export DISPLAY=":$(cat "$dir/display")"
 
 # Waits for the simulator's window and sets X, Y (its client area's top-left) and WID.
 find_window() {

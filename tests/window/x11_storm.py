@@ -31,6 +31,8 @@ import sys
 import tempfile
 import time
 
+from xvfb import Xvfb
+
 
 class XTest:
     """The few calls of Xlib and XTEST a storm needs."""
@@ -90,25 +92,6 @@ PRESETS = [(435, 156), (523, 156), (435, 204), (523, 204), (475, 244)]
 BOXES = [(368, 96), (480, 96)]  # Calibrate, KeyFast
 SLIDERS = [(448, 30), (447, 62)]  # left ends of Y and Z, at their grooves' height
 KEYS = ["F1", "F2", "Return", "KP_Enter"]
-
-
-def start_xvfb(folder):
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    deadline = time.time() + 10
-    while not number.endswith(b"\n") and time.time() < deadline:
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    if not number.strip():
-        xvfb.kill()
-        raise RuntimeError("Xvfb did not start")
-    return xvfb, ":" + number.decode().strip()
 
 
 def find_window(env):
@@ -355,10 +338,8 @@ def main():
     parser.add_argument("--holds", type=int, default=6, help="keys held under load after the storms")
     parser.add_argument("--keep", help="copy the recordings here")
     args = parser.parse_args()
-    folder = tempfile.mkdtemp(prefix="tq4-storm-")
-    xvfb, display = start_xvfb(folder)
     failed = False
-    try:
+    with tempfile.TemporaryDirectory(prefix="tq4-storm-") as folder, Xvfb() as display:
         for seed in [int(s) for s in args.seeds.split(",") if s]:
             started = time.time()
             events, passes, storm, problems = run_seed(seed, args, display, folder)
@@ -377,10 +358,6 @@ def main():
             for problem in problems:
                 print("  " + problem)
             failed = failed or bool(problems)
-    finally:
-        xvfb.kill()
-        xvfb.wait()
-        shutil.rmtree(folder, ignore_errors=True)
     if failed:
         sys.exit(1)
     print("x11_storm: passed")
