@@ -214,8 +214,10 @@ class PlaysTest(pagekit.PageCase):
                    tq4.on("frame", () => ++heard.frame);
                    tq4.on("pass", (pass) => { heard.pass = pass; });''')
         self.assertEqual(self.step('button on\nwait 100\nkey select\nwait 2'), 'ok')
-        # Read in one script: the instrument runs on, and no pass comes between the two.
-        heard, pumps = self.js('return [heard, tq4.pumps()]')
+        # Read in one script: the instrument runs on, and no pass comes between the two. The
+        # record is copied there: Marionette serialises a returned object after the script
+        # ends, by when a pass may have gone by.
+        heard, pumps = self.js('return [JSON.parse(JSON.stringify(heard)), tq4.pumps()]')
         self.assertEqual(heard['screen'][-2:], ['ScreenMain', 'ScreenMainMenu'])
         self.assertGreater(heard['frame'], 0)
         self.assertEqual(heard['pass'], pumps)
