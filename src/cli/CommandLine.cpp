@@ -118,3 +118,9 @@ bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syn
   }
   return true;
 }
+
+std::string CommandLineRefusal(std::string_view program, std::string_view problem) {
+  std::string text(program);
+  text.append(": ").append(problem).append("\nTry '").append(program).append(" --help' for more information.\n");
+  return text;
+}

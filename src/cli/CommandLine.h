@@ -3,6 +3,7 @@
 #pragma once
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An option a program takes: --Name (and -Short when it has one letter), with a value when
@@ -50,3 +51,7 @@ bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syn
 // The line every program's --help gives about the spelling of options.
 inline constexpr const char* OPTION_SPELLING_HELP =
     "  a value follows its option or is joined to it by '=' (--opt=value); '--' ends the options\n";
+
+// What every program prints on standard error when its command line is refused, GNU's way:
+// "PROGRAM: PROBLEM" and where to read about the options.
+std::string CommandLineRefusal(std::string_view program, std::string_view problem);

@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
   // signal that ends the session unrecorded.
   std::signal(SIGXFSZ, SIG_IGN);
   if (!ReadOptions(argc, argv, &options, &problem)) {
-    std::fprintf(stderr, "tq4sim: %s\nTry 'tq4sim --help' for more information.\n", problem.c_str());
+    std::fputs(CommandLineRefusal("tq4sim", problem).c_str(), stderr);
     return 2;
   }
   if (options.Help) {

@@ -236,8 +236,7 @@ int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::o
   bool version = false;
   std::string problem;
   if (!ReadOptions(argc, argv, &options, &help, &version, &problem) || !NamesAreDistinct(options, &problem)) {
-    err << "tq4-scenario: " << problem << "\n";
-    Usage(err);
+    err << CommandLineRefusal("tq4-scenario", problem);
     return 2;
   }
   if (help) {

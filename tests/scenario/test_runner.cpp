@@ -120,7 +120,8 @@ TEST_F(RunnerTest, RefusesCommandLinesItCannotFollow) {
     const ToolRun run = RunTool(c.args);
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("usage: tq4-scenario"), std::string::npos);
+    EXPECT_NE(run.err.find("\nTry 'tq4-scenario --help' for more information.\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("usage:"), std::string::npos) << "the usage is for --help";
   }
   EXPECT_EQ(HookCalls[HookId::PowerOnFirst], 0) << "nothing was played";
   EXPECT_EQ(RunTool({"--help"}).status, 0);
