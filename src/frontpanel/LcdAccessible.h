@@ -21,9 +21,11 @@
 #include <chrono>
 #include <cstdint>
 
+#include "frontpanel/WindowLink.h"
 #include "scripted/LcdSpeech.h"
 
-class TForm1;
+class LcdImage;
+class QStatusBar;
 
 // The notification that carries what is told: its name is the last announcement.
 class LcdAnnouncement final : public QObject {
@@ -43,8 +45,9 @@ class LcdSpeaker final : public QObject {
   Q_OBJECT
 
  public:
-  // Reads the window's LCD; a child of its LCD image, which the accessible LCD finds.
-  explicit LcdSpeaker(TForm1& window);
+  // Reads the window's LCD; a child of its LCD image, which the accessible LCD finds. What
+  // changes is told under the status bar.
+  LcdSpeaker(WindowLink& window, LcdImage* lcd, QStatusBar* bar);
 
   // The speech of what the LCD shows now (its title, its lines and where they are drawn).
   const LcdSpeech& Speech();
@@ -67,7 +70,8 @@ class LcdSpeaker final : public QObject {
   void Shown();
   bool UserMovingControl() const;
 
-  TForm1& window_;
+  WindowLink& window_;
+  LcdImage* lcd_;
   LcdAnnouncer announcer_;
   LcdAnnouncement* announcement_;
   QElapsedTimer clock_;
@@ -80,7 +84,7 @@ class LcdSpeaker final : public QObject {
 QString LedStateText(uint32_t colour);
 
 // Installs the accessible LCD and LED (once per process) and the window's speaker.
-void MakeLcdAccessible(TForm1& window);
+void MakeLcdAccessible(WindowLink& window, LcdImage* lcd, QStatusBar* bar);
 
 // Waits until the deadline. While a screen reader listens, its queries (which only read)
 // are answered meanwhile; otherwise it sleeps, as the pacing always has.

@@ -2,12 +2,10 @@
 // Live G from datagrams.
 #include "frontpanel/LiveFeed.h"
 
-#include <QAccessible>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QSlider>
 #include <QSocketNotifier>
-#include <QStatusBar>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
@@ -22,7 +20,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "frontpanel/Pcmain.h"
 #include "frontpanel/SocketAddress.h"
 
 namespace {
@@ -145,12 +142,13 @@ bool LiveFeed::Open(const std::string& from, std::string* error) {
   return true;
 }
 
-void LiveFeed::Attach(TForm1& form) {
+void LiveFeed::Attach(WindowLink& form) {
   form_ = &form;
-  chooser_ = PassChooser({form.TrackBar1->value(), form.TrackBar2->value()});
+  statusPart_ = form.AddStatusPart(STATUS_ORDER);
+  chooser_ = PassChooser({form.SliderY()->value(), form.SliderZ()->value()});
   notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, &LiveFeed::Read);
-  form.SetFeedHook([this] { OnPump(); });
+  pumpListener_ = form.AddPumpListener(PUMP_ORDER, [this] { OnPump(); });
   status_.start();
   ShowStatus();
 }
@@ -158,8 +156,8 @@ void LiveFeed::Attach(TForm1& form) {
 void LiveFeed::Close() {
   status_.stop();
   if (form_ != nullptr) {
-    form_->SetFeedHook(nullptr);
-    form_->SetStatus(TForm1::StatusPart::LiveG, QString());
+    form_->RemovePumpListener(pumpListener_);
+    form_->SetStatus(statusPart_, QString());
     form_ = nullptr;
   }
   notifier_.reset();
@@ -234,8 +232,8 @@ void LiveFeed::OnPump() {
 void LiveFeed::Apply(const ProfileRow& row) {
   ++applied_;
   // setValue emits the change as a drag does, and the window's change handling runs.
-  form_->TrackBar1->setValue(row.Y);
-  form_->TrackBar2->setValue(row.Z);
+  form_->SliderY()->setValue(row.Y);
+  form_->SliderZ()->setValue(row.Z);
 }
 
 // A feed silent for a second is stale; told once when it goes stale and once when values
@@ -253,13 +251,9 @@ void LiveFeed::CheckStale() {
   }
   ShowStatus();
   if (form_ == nullptr) return;
-  QStatusBar* bar = form_->StatusBar1;
-  bar->setAccessibleDescription(stale_ ? QStringLiteral("Live G stale: no value since %1; the sliders hold the last "
-                                                        "value, %2")
-                                             .arg(lastValueClock_, lastText_)
-                                       : QStringLiteral("Live G values are coming again"));
-  QAccessibleEvent told(bar, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&told);
+  form_->DescribeStatus(stale_ ? QStringLiteral("Live G stale: no value since %1; the sliders hold the last value, %2")
+                                      .arg(lastValueClock_, lastText_)
+                                : QStringLiteral("Live G values are coming again"));
 }
 
 void LiveFeed::ShowStatus() {
@@ -273,5 +267,5 @@ void LiveFeed::ShowStatus() {
   }
   text += QStringLiteral(", %1 ignored").arg(ignored_);
   if (dropped_ > 0) text += QStringLiteral(", %1 dropped by the system").arg(dropped_);
-  form_->SetStatus(TForm1::StatusPart::LiveG, text);
+  form_->SetStatus(statusPart_, text);
 }

@@ -380,6 +380,9 @@ int main(int argc, char** argv) {
 
   try {
     TForm1 window;
+    // Scenarios and G profiles: --play, and files dropped on the window.
+    WindowPlayer player(window, std::cout, std::cerr);
+    window.OnFileDropped([&player](const QString& file) { player.Dropped(file); });
     WindowDestroyedFilter destroyed(window);
     app->installNativeEventFilter(&destroyed);
     // Only while the window lives: an exception ending it leaves nothing to finish from.
@@ -397,7 +400,7 @@ int main(int argc, char** argv) {
     if (!options.Listen.empty()) server.Attach(window);
     if (!options.GFrom.empty()) feed.Attach(window);
     window.show();
-    if (!options.Play.empty()) window.Player().PlayFile(QString::fromLocal8Bit(options.Play.c_str()));
+    if (!options.Play.empty()) player.PlayFile(QString::fromLocal8Bit(options.Play.c_str()));
     if (!window.FaceError().isEmpty()) {
       QMessageBox::warning(&window, window.windowTitle(),
                            QStringLiteral("The face picture could not be decoded (%1). "
