@@ -239,7 +239,21 @@ LcdSpeaker::LcdSpeaker(WindowLink& window, LcdImage* lcd, QStatusBar* bar)
   for (QSlider* slider : {window.SliderY(), window.SliderZ()}) {
     connect(slider, &QSlider::valueChanged, this, [this] { sinceSliderMoved_.restart(); });
   }
-  lcd->SetShownHook([this](bool) { Shown(); });
+  QAccessible::installActivationObserver(this);
+  FollowFrames(QAccessible::isActive());
+}
+
+LcdSpeaker::~LcdSpeaker() { QAccessible::removeActivationObserver(this); }
+
+void LcdSpeaker::SetListening(bool listening) {
+  listening_ = listening;
+  FollowFrames(QAccessible::isActive());
+}
+
+void LcdSpeaker::accessibilityActiveChanged(bool active) { FollowFrames(active); }
+
+void LcdSpeaker::FollowFrames(bool active) {
+  lcd_->SetShownHook(listening_ || active ? std::function<void(bool)>([this](bool) { Shown(); }) : nullptr);
 }
 
 // The main display's alarm, while the instrument is on.

@@ -14,6 +14,7 @@
 // Queries are answered while the run loop waits for the next refresh, not once per pass:
 // AnswerAccessibilityUntil replaces the wait's sleep while a screen reader listens.
 #pragma once
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -41,13 +42,16 @@ class LcdAnnouncement final : public QObject {
   QString said_;
 };
 
-class LcdSpeaker final : public QObject {
+class LcdSpeaker final : public QObject, public QAccessible::ActivationObserver {
   Q_OBJECT
 
  public:
   // Reads the window's LCD; a child of its LCD image, which the accessible LCD finds. What
   // changes is told under the status bar.
   LcdSpeaker(WindowLink& window, LcdImage* lcd, QStatusBar* bar);
+  ~LcdSpeaker() override;
+  LcdSpeaker(const LcdSpeaker&) = delete;
+  LcdSpeaker& operator=(const LcdSpeaker&) = delete;
 
   // The speech of what the LCD shows now (its title, its lines and where they are drawn).
   const LcdSpeech& Speech();
@@ -62,9 +66,14 @@ class LcdSpeaker final : public QObject {
   const QStringList& Announced() const { return announced_; }
   // Announces as though an assistive technology listened (tests: the offscreen platform
   // has no accessibility bridge).
-  void SetListening(bool listening) { listening_ = listening; }
+  void SetListening(bool listening);
+
+  // An assistive technology started or stopped listening.
+  void accessibilityActiveChanged(bool active) override;
 
  private:
+  // Frames are looked at only while someone listens: otherwise the LCD tells nobody.
+  void FollowFrames(bool active);
   GAlarm Alarm() const;
   void ReadFrame(uint8_t* frame) const;
   void Shown();

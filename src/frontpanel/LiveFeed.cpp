@@ -214,8 +214,10 @@ void LiveFeed::Read() {
     }
     ++received_;
     lastValue_ = std::chrono::steady_clock::now();
-    lastText_ = inG ? QStringLiteral("%1 g%2").arg(g, 0, 'f', 2).arg(std::fabs(g) > 5.12 ? " (clipped)" : "")
-                    : QStringLiteral("%1,%2 counts").arg(row.Y).arg(row.Z);
+    hasLast_ = true;
+    lastInG_ = inG;
+    lastG_ = g;
+    lastRow_ = row;
     if (stale_) CheckStale();
     if (form_ == nullptr) continue;
     chooser_.Add(Smoothed(row));
@@ -252,18 +254,24 @@ void LiveFeed::CheckStale() {
   ShowStatus();
   if (form_ == nullptr) return;
   form_->DescribeStatus(stale_ ? QStringLiteral("Live G stale: no value since %1; the sliders hold the last value, %2")
-                                      .arg(lastValueClock_, lastText_)
+                                      .arg(lastValueClock_, LastText())
                                 : QStringLiteral("Live G values are coming again"));
+}
+
+QString LiveFeed::LastText() const {
+  if (!hasLast_) return {};
+  return lastInG_ ? QStringLiteral("%1 g%2").arg(lastG_, 0, 'f', 2).arg(std::fabs(lastG_) > 5.12 ? " (clipped)" : "")
+                  : QStringLiteral("%1,%2 counts").arg(lastRow_.Y).arg(lastRow_.Z);
 }
 
 void LiveFeed::ShowStatus() {
   if (form_ == nullptr) return;
   QString text;
   if (stale_) {
-    text = QStringLiteral("Live G stale since %1 (%2): last %3").arg(lastValueClock_, where_, lastText_);
+    text = QStringLiteral("Live G stale since %1 (%2): last %3").arg(lastValueClock_, where_, LastText());
   } else {
     text = QStringLiteral("Live G from %1: %2 values/s").arg(where_).arg(perSecond_, 0, 'f', 0);
-    if (!lastText_.isEmpty()) text += QStringLiteral(", last %1").arg(lastText_);
+    if (hasLast_) text += QStringLiteral(", last %1").arg(LastText());
   }
   text += QStringLiteral(", %1 ignored").arg(ignored_);
   if (dropped_ > 0) text += QStringLiteral(", %1 dropped by the system").arg(dropped_);

@@ -91,6 +91,8 @@ class LiveFeed final : public QObject {
   void ShowStatus();
   void CheckStale();
   ProfileRow Smoothed(const ProfileRow& row);
+  // The last value as the status bar shows it; empty before any.
+  QString LastText() const;
 
   int fd_ = -1;
   std::unique_ptr<QSocketNotifier> notifier_;
@@ -106,7 +108,11 @@ class LiveFeed final : public QObject {
   uint64_t ticks_ = 0;
   double perSecond_ = 0;
   int64_t dropped_ = -1;
-  QString lastText_;
+  // The last value as it came, worded only when the status bar is refreshed.
+  bool hasLast_ = false;
+  bool lastInG_ = false;
+  double lastG_ = 0;
+  ProfileRow lastRow_{};
   QTimer status_;
   // Staleness: when the last value came (steady clock and wall clock for the status bar).
   std::chrono::steady_clock::time_point lastValue_;
