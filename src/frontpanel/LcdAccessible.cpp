@@ -320,6 +320,7 @@ void MakeLcdAccessible(WindowLink& window, LcdImage* lcd, QStatusBar* bar) {
   }();
   (void)installed;
   new LcdSpeaker(window, lcd, bar);
+  window.SetRefreshWait(AnswerAccessibilityUntil);
 }
 
 void AnswerAccessibilityUntil(std::chrono::steady_clock::time_point deadline) {

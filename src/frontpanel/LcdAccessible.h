@@ -92,11 +92,13 @@ class LcdSpeaker final : public QObject, public QAccessible::ActivationObserver 
 // The LED's state as spoken: "red", "dark red", "off", or the colour's hex code.
 QString LedStateText(uint32_t colour);
 
-// Installs the accessible LCD and LED (once per process) and the window's speaker.
+// Installs the accessible LCD and LED (once per process) and the window's speaker, and has
+// the window answer queries while it waits for the next refresh.
 void MakeLcdAccessible(WindowLink& window, LcdImage* lcd, QStatusBar* bar);
 
-// Waits until the deadline. While a screen reader listens, its queries (which only read)
-// are answered meanwhile; otherwise it sleeps, as the pacing always has.
+// Waits until the deadline (the window's refresh wait). While a screen reader listens, its
+// queries (which only read) are answered meanwhile; otherwise it sleeps, as the pacing
+// always has.
 void AnswerAccessibilityUntil(std::chrono::steady_clock::time_point deadline);
 // True while queries are answered in that wait: an action asked for then (pressing a key,
 // moving a slider) is put off to the next pump, where the window's input is handled, so it

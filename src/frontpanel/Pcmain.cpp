@@ -26,12 +26,12 @@
 #include <QAccessible>
 #include <algorithm>
 #include <iterator>
+#include <thread>
 
 #include "frontpanel/ChannelSlider.h"
 #include "frontpanel/ClickArea.h"
 #include "frontpanel/DesktopColours.h"
 #include "frontpanel/FacePicture.h"
-#include "frontpanel/LcdAccessible.h"
 #include "frontpanel/LcdImage.h"
 #include "frontpanel/LedShape.h"
 #include "frontpanel/StatusLine.h"
@@ -476,7 +476,12 @@ void TForm1::PresentFrame(const uint8_t* frameBuffer) {
     ++pacedPresents_;
     const QScreen* shownOn = screen();
     const FramePacer::Clock::duration period = FramePacer::PeriodForRate(shownOn != nullptr ? shownOn->refreshRate() : 0.0);
-    AnswerAccessibilityUntil(pacer_.NextDeadline(FramePacer::Clock::now(), period));
+    const FramePacer::Clock::time_point deadline = pacer_.NextDeadline(FramePacer::Clock::now(), period);
+    if (refreshWait_) {
+      refreshWait_(deadline);
+    } else {
+      std::this_thread::sleep_until(deadline);
+    }
   }
 }
 

@@ -132,6 +132,9 @@ class TForm1 final : public QWidget, public Panel, public WindowLink {
   int AddPumpListener(int order, std::function<void()> pumped) override;
   void RemovePumpListener(int listener) override;
   void OnClosing(std::function<void()> closing) override { closeHook_ = std::move(closing); }
+  void SetRefreshWait(std::function<void(std::chrono::steady_clock::time_point)> wait) override {
+    refreshWait_ = std::move(wait);
+  }
   void OnFileDropped(std::function<void(const QString&)> dropped) override { dropped_ = std::move(dropped); }
   std::unique_ptr<WindowScenarioHost> MakeHost(PassesFrom from) override;
   // The frame the LCD shows now (912 bytes), read back from its picture; unlit where
@@ -214,6 +217,7 @@ class TForm1 final : public QWidget, public Panel, public WindowLink {
   std::function<void(const uint8_t*)> presentHook_;
   std::function<void()> closeHook_;
   std::function<void(const QString&)> dropped_;
+  std::function<void(std::chrono::steady_clock::time_point)> refreshWait_;
   struct PumpListener {
     int Id;
     int Order;

@@ -5,6 +5,7 @@
 // of the status bar and listens to the pumps it needs.
 #pragma once
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,9 @@ class WindowLink {
   virtual void RemovePumpListener(int listener) = 0;
   // Called when the window is about to close, before the instrument is told to stop.
   virtual void OnClosing(std::function<void()> closing) = 0;
+  // How a paced pass waits for the screen's next refresh once its frame is presented: a job
+  // may answer queries meanwhile (null: the window sleeps until then).
+  virtual void SetRefreshWait(std::function<void(std::chrono::steady_clock::time_point)> wait) = 0;
 
   // Scenarios: a host on the window's controls; every step done at the window goes to the
   // recorder (null: none); the window as it starts, only while off; OFF as a click.

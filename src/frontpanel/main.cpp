@@ -24,6 +24,7 @@
 
 #include "frontpanel/Application.h"
 #include "frontpanel/ControlServer.h"
+#include "frontpanel/LcdAccessible.h"
 #include "frontpanel/LiveFeed.h"
 #include "frontpanel/Pcmain.h"
 #include "frontpanel/WindowPlayer.h"
@@ -380,6 +381,8 @@ int main(int argc, char** argv) {
 
   try {
     TForm1 window;
+    // The LCD and the LED as a screen reader sees them, and what it is told as they change.
+    MakeLcdAccessible(window, window.Image1, window.StatusBar1);
     // Scenarios and G profiles: --play, and files dropped on the window.
     WindowPlayer player(window, std::cout, std::cerr);
     window.OnFileDropped([&player](const QString& file) { player.Dropped(file); });
