@@ -20,6 +20,7 @@
 
 #include "frontpanel/Application.h"
 #include "frontpanel/ClickArea.h"
+#include "frontpanel/LcdAccessible.h"
 #include "frontpanel/Pcmain.h"
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
@@ -232,6 +233,7 @@ class Measurement {
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   TForm1 window;
+  MakeLcdAccessible(window, window.Image1, window.StatusBar1);
   window.show();
   Measurement measurement(window);
   measurement.Start();

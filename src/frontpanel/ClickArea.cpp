@@ -80,18 +80,8 @@ void ClickArea::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ClickArea::wheelEvent(QWheelEvent* event) {
-  // Positive deltas mean the top of the wheel turned away from the user, unless the desktop
-  // inverts them ("natural" scrolling); the turn follows the hand, not that setting.
-  int travel = event->angleDelta().y();
-  if (event->inverted()) {
-    travel = -travel;
-  }
-  if (travel == 0) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-  const int notches = wheel_.Add(travel);
+  // The turn follows the hand, whatever the desktop's "natural" scrolling.
+  const int notches = wheel_.Turn(event, false, false);
   for (int i = 0; i < notches; ++i) {
     emit notched(false);
   }

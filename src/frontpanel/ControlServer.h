@@ -14,6 +14,9 @@
 // Sockets are plain non-blocking descriptors watched by the window's event loop, so a
 // client that half-closes (shutdown of its sending side, socat, nc -N) still gets every
 // answer before the connection closes, and nothing of a client outlives it.
+//
+// Its code lies in three files: listening (ControlServerListening.cpp), the clients' input
+// and output (ControlServerClients.cpp) and the queue of steps (ControlServerSteps.cpp).
 #pragma once
 #include <QObject>
 #include <QString>
@@ -26,7 +29,7 @@
 #include <vector>
 
 class QSocketNotifier;
-class TForm1;
+class WindowLink;
 struct Scenario;
 
 class ControlServer final : public QObject {
@@ -38,6 +41,10 @@ class ControlServer final : public QObject {
   static constexpr size_t MAX_QUEUED = 32;           // lines read ahead per client
   static constexpr int DEFAULT_IDLE_SECONDS = 300;   // --listen-idle
   static constexpr int AUTH_SECONDS = 30;            // a TCP client must have authenticated by then
+  // Its part of the status bar comes after the window's pause; its steps act after the live
+  // G has moved the sliders in a pass.
+  static constexpr int STATUS_ORDER = 40;
+  static constexpr int PUMP_ORDER = 20;
 
   ControlServer();
   ~ControlServer() override;
@@ -58,7 +65,7 @@ class ControlServer final : public QObject {
   // reason, when it cannot listen.
   bool Listen(const std::string& where, std::string* error);
   // Serves the window from now on.
-  void Attach(TForm1& form);
+  void Attach(WindowLink& form);
   // Stops listening, closes every client and removes the socket and token files (when they
   // are still the ones this server made).
   void Close();
@@ -72,6 +79,11 @@ class ControlServer final : public QObject {
  private:
   struct Client;
   struct Step;
+
+  // Listen's two kinds of socket, and the TCP token's file for port.
+  bool ListenTcp(const std::string& where, std::string* error);
+  bool ListenUnix(const std::string& where, std::string* error);
+  bool WriteToken(uint16_t port, std::string* error);
 
   void AcceptAll();
   void OnReadable(uint64_t clientId);
@@ -114,7 +126,9 @@ class ControlServer final : public QObject {
   ino_t tokenIno_ = 0;
   std::string folder_;  // resolved, without a trailing slash (except "/")
   int idleSeconds_ = DEFAULT_IDLE_SECONDS;
-  TForm1* form_ = nullptr;
+  WindowLink* form_ = nullptr;
+  int statusPart_ = 0;
+  int pumpListener_ = 0;
   std::vector<std::unique_ptr<Client>> clients_;
   // Clients closed while a notifier of theirs may be on the stack; freed once none is.
   std::vector<std::unique_ptr<Client>> closed_;

@@ -16,7 +16,6 @@
 
 #include "frontpanel/LcdImage.h"
 #include "frontpanel/LedShape.h"
-#include "frontpanel/Pcmain.h"
 #include "instrument/InstrumentState.h"
 #include "instrument/Panel.h"
 
@@ -233,14 +232,28 @@ void LcdAnnouncement::Tell(const QString& words) {
 
 QString LedStateText(uint32_t colour) { return FromUtf8(LedColourName(colour)); }
 
-LcdSpeaker::LcdSpeaker(TForm1& window)
-    : QObject(window.Image1), window_(window), announcement_(new LcdAnnouncement(window.StatusBar1)) {
+LcdSpeaker::LcdSpeaker(WindowLink& window, LcdImage* lcd, QStatusBar* bar)
+    : QObject(lcd), window_(window), lcd_(lcd), announcement_(new LcdAnnouncement(bar)) {
   clock_.start();
   sinceSliderMoved_.start();
-  for (QSlider* slider : {window.TrackBar1, window.TrackBar2}) {
+  for (QSlider* slider : {window.SliderY(), window.SliderZ()}) {
     connect(slider, &QSlider::valueChanged, this, [this] { sinceSliderMoved_.restart(); });
   }
-  window.Image1->SetShownHook([this](bool) { Shown(); });
+  QAccessible::installActivationObserver(this);
+  FollowFrames(QAccessible::isActive());
+}
+
+LcdSpeaker::~LcdSpeaker() { QAccessible::removeActivationObserver(this); }
+
+void LcdSpeaker::SetListening(bool listening) {
+  listening_ = listening;
+  FollowFrames(QAccessible::isActive());
+}
+
+void LcdSpeaker::accessibilityActiveChanged(bool active) { FollowFrames(active); }
+
+void LcdSpeaker::FollowFrames(bool active) {
+  lcd_->SetShownHook(listening_ || active ? std::function<void(bool)>([this](bool) { Shown(); }) : nullptr);
 }
 
 // The main display's alarm, while the instrument is on.
@@ -257,7 +270,7 @@ const LcdSpeech& LcdSpeaker::Speech() {
 
 // The frame the LCD shows: the one presented, or read back from the picture.
 void LcdSpeaker::ReadFrame(uint8_t* frame) const {
-  if (const uint8_t* shown = window_.Image1->FrameShown()) {
+  if (const uint8_t* shown = lcd_->FrameShown()) {
     std::copy(shown, shown + FRAME_BUFFER_SIZE, frame);
   } else {
     window_.ShownFrame(frame);
@@ -295,18 +308,19 @@ void LcdSpeaker::Shown() {
 }
 
 bool LcdSpeaker::UserMovingControl() const {
-  return window_.TrackBar1->isSliderDown() || window_.TrackBar2->isSliderDown() ||
+  return window_.SliderY()->isSliderDown() || window_.SliderZ()->isSliderDown() ||
          sinceSliderMoved_.elapsed() < QUIET_MS;
 }
 
-void MakeLcdAccessible(TForm1& window) {
+void MakeLcdAccessible(WindowLink& window, LcdImage* lcd, QStatusBar* bar) {
   static const bool installed = [] {
     QAccessible::installFactory(LcdAndLedFactory);
     QCoreApplication::instance()->installEventFilter(new BridgeSpotter(QCoreApplication::instance()));
     return true;
   }();
   (void)installed;
-  new LcdSpeaker(window);
+  new LcdSpeaker(window, lcd, bar);
+  window.SetRefreshWait(AnswerAccessibilityUntil);
 }
 
 void AnswerAccessibilityUntil(std::chrono::steady_clock::time_point deadline) {

@@ -14,6 +14,7 @@
 // Queries are answered while the run loop waits for the next refresh, not once per pass:
 // AnswerAccessibilityUntil replaces the wait's sleep while a screen reader listens.
 #pragma once
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -21,9 +22,11 @@
 #include <chrono>
 #include <cstdint>
 
+#include "frontpanel/WindowLink.h"
 #include "lcdtext/LcdAnnouncer.h"
 
-class TForm1;
+class LcdImage;
+class QStatusBar;
 
 // The notification that carries what is told: its name is the last announcement.
 class LcdAnnouncement final : public QObject {
@@ -39,12 +42,16 @@ class LcdAnnouncement final : public QObject {
   QString said_;
 };
 
-class LcdSpeaker final : public QObject {
+class LcdSpeaker final : public QObject, public QAccessible::ActivationObserver {
   Q_OBJECT
 
  public:
-  // Reads the window's LCD; a child of its LCD image, which the accessible LCD finds.
-  explicit LcdSpeaker(TForm1& window);
+  // Reads the window's LCD; a child of its LCD image, which the accessible LCD finds. What
+  // changes is told under the status bar.
+  LcdSpeaker(WindowLink& window, LcdImage* lcd, QStatusBar* bar);
+  ~LcdSpeaker() override;
+  LcdSpeaker(const LcdSpeaker&) = delete;
+  LcdSpeaker& operator=(const LcdSpeaker&) = delete;
 
   // The speech of what the LCD shows now (its title, its lines and where they are drawn).
   const LcdSpeech& Speech();
@@ -59,15 +66,21 @@ class LcdSpeaker final : public QObject {
   const QStringList& Announced() const { return announced_; }
   // Announces as though an assistive technology listened (tests: the offscreen platform
   // has no accessibility bridge).
-  void SetListening(bool listening) { listening_ = listening; }
+  void SetListening(bool listening);
+
+  // An assistive technology started or stopped listening.
+  void accessibilityActiveChanged(bool active) override;
 
  private:
+  // Frames are looked at only while someone listens: otherwise the LCD tells nobody.
+  void FollowFrames(bool active);
   GAlarm Alarm() const;
   void ReadFrame(uint8_t* frame) const;
   void Shown();
   bool UserMovingControl() const;
 
-  TForm1& window_;
+  WindowLink& window_;
+  LcdImage* lcd_;
   LcdAnnouncer announcer_;
   LcdAnnouncement* announcement_;
   QElapsedTimer clock_;
@@ -79,11 +92,13 @@ class LcdSpeaker final : public QObject {
 // The LED's state as spoken: "red", "dark red", "off", or the colour's hex code.
 QString LedStateText(uint32_t colour);
 
-// Installs the accessible LCD and LED (once per process) and the window's speaker.
-void MakeLcdAccessible(TForm1& window);
+// Installs the accessible LCD and LED (once per process) and the window's speaker, and has
+// the window answer queries while it waits for the next refresh.
+void MakeLcdAccessible(WindowLink& window, LcdImage* lcd, QStatusBar* bar);
 
-// Waits until the deadline. While a screen reader listens, its queries (which only read)
-// are answered meanwhile; otherwise it sleeps, as the pacing always has.
+// Waits until the deadline (the window's refresh wait). While a screen reader listens, its
+// queries (which only read) are answered meanwhile; otherwise it sleeps, as the pacing
+// always has.
 void AnswerAccessibilityUntil(std::chrono::steady_clock::time_point deadline);
 // True while queries are answered in that wait: an action asked for then (pressing a key,
 // moving a slider) is put off to the next pump, where the window's input is handled, so it

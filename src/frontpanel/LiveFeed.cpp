@@ -2,12 +2,10 @@
 // Live G from datagrams.
 #include "frontpanel/LiveFeed.h"
 
-#include <QAccessible>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QSlider>
 #include <QSocketNotifier>
-#include <QStatusBar>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
@@ -22,7 +20,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "frontpanel/Pcmain.h"
 #include "frontpanel/SocketAddress.h"
 
 namespace {
@@ -145,12 +142,13 @@ bool LiveFeed::Open(const std::string& from, std::string* error) {
   return true;
 }
 
-void LiveFeed::Attach(TForm1& form) {
+void LiveFeed::Attach(WindowLink& form) {
   form_ = &form;
-  chooser_ = PassChooser({form.TrackBar1->value(), form.TrackBar2->value()});
+  statusPart_ = form.AddStatusPart(STATUS_ORDER);
+  chooser_ = PassChooser({form.SliderY()->value(), form.SliderZ()->value()});
   notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, &LiveFeed::Read);
-  form.SetFeedHook([this] { OnPump(); });
+  pumpListener_ = form.AddPumpListener(PUMP_ORDER, [this] { OnPump(); });
   status_.start();
   ShowStatus();
 }
@@ -158,8 +156,8 @@ void LiveFeed::Attach(TForm1& form) {
 void LiveFeed::Close() {
   status_.stop();
   if (form_ != nullptr) {
-    form_->SetFeedHook(nullptr);
-    form_->SetStatus(TForm1::StatusPart::LiveG, QString());
+    form_->RemovePumpListener(pumpListener_);
+    form_->SetStatus(statusPart_, QString());
     form_ = nullptr;
   }
   notifier_.reset();
@@ -216,8 +214,10 @@ void LiveFeed::Read() {
     }
     ++received_;
     lastValue_ = std::chrono::steady_clock::now();
-    lastText_ = inG ? QStringLiteral("%1 g%2").arg(g, 0, 'f', 2).arg(std::fabs(g) > 5.12 ? " (clipped)" : "")
-                    : QStringLiteral("%1,%2 counts").arg(row.Y).arg(row.Z);
+    hasLast_ = true;
+    lastInG_ = inG;
+    lastG_ = g;
+    lastRow_ = row;
     if (stale_) CheckStale();
     if (form_ == nullptr) continue;
     chooser_.Add(Smoothed(row));
@@ -234,8 +234,8 @@ void LiveFeed::OnPump() {
 void LiveFeed::Apply(const ProfileRow& row) {
   ++applied_;
   // setValue emits the change as a drag does, and the window's change handling runs.
-  form_->TrackBar1->setValue(row.Y);
-  form_->TrackBar2->setValue(row.Z);
+  form_->SliderY()->setValue(row.Y);
+  form_->SliderZ()->setValue(row.Z);
 }
 
 // A feed silent for a second is stale; told once when it goes stale and once when values
@@ -253,25 +253,27 @@ void LiveFeed::CheckStale() {
   }
   ShowStatus();
   if (form_ == nullptr) return;
-  QStatusBar* bar = form_->StatusBar1;
-  bar->setAccessibleDescription(stale_ ? QStringLiteral("Live G stale: no value since %1; the sliders hold the last "
-                                                        "value, %2")
-                                             .arg(lastValueClock_, lastText_)
-                                       : QStringLiteral("Live G values are coming again"));
-  QAccessibleEvent told(bar, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&told);
+  form_->DescribeStatus(stale_ ? QStringLiteral("Live G stale: no value since %1; the sliders hold the last value, %2")
+                                      .arg(lastValueClock_, LastText())
+                                : QStringLiteral("Live G values are coming again"));
+}
+
+QString LiveFeed::LastText() const {
+  if (!hasLast_) return {};
+  return lastInG_ ? QStringLiteral("%1 g%2").arg(lastG_, 0, 'f', 2).arg(std::fabs(lastG_) > 5.12 ? " (clipped)" : "")
+                  : QStringLiteral("%1,%2 counts").arg(lastRow_.Y).arg(lastRow_.Z);
 }
 
 void LiveFeed::ShowStatus() {
   if (form_ == nullptr) return;
   QString text;
   if (stale_) {
-    text = QStringLiteral("Live G stale since %1 (%2): last %3").arg(lastValueClock_, where_, lastText_);
+    text = QStringLiteral("Live G stale since %1 (%2): last %3").arg(lastValueClock_, where_, LastText());
   } else {
     text = QStringLiteral("Live G from %1: %2 values/s").arg(where_).arg(perSecond_, 0, 'f', 0);
-    if (!lastText_.isEmpty()) text += QStringLiteral(", last %1").arg(lastText_);
+    if (hasLast_) text += QStringLiteral(", last %1").arg(LastText());
   }
   text += QStringLiteral(", %1 ignored").arg(ignored_);
   if (dropped_ > 0) text += QStringLiteral(", %1 dropped by the system").arg(dropped_);
-  form_->SetStatus(TForm1::StatusPart::LiveG, text);
+  form_->SetStatus(statusPart_, text);
 }

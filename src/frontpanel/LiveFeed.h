@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "frontpanel/WindowLink.h"
 #include "scenario/Profile.h"
 
 class QSocketNotifier;
-class TForm1;
 
 // The choice of one value a pass (see above).
 class PassChooser {
@@ -58,13 +58,17 @@ class LiveFeed final : public QObject {
   LiveFeed& operator=(const LiveFeed&) = delete;
 
   static constexpr int MAX_SMOOTHING = 600;
+  // Its part of the status bar, the last; its value goes into the sliders after the play's
+  // own step and before the control socket's.
+  static constexpr int STATUS_ORDER = 50;
+  static constexpr int PUMP_ORDER = 10;
 
   // Binds udp:PORT (on 127.0.0.1) or udp:ADDRESS:PORT. False, with the reason, when it
   // cannot. An address other than a loopback one is warned about on standard error.
   bool Open(const std::string& from, std::string* error);
   // Each value applied is the mean of the last count values (1: none); 1 to MAX_SMOOTHING.
   void SetSmoothing(int count) { smoothing_ = count; }
-  void Attach(TForm1& form);
+  void Attach(WindowLink& form);
   void Close();
 
   // Reads one datagram's text; false when it is not a value.
@@ -87,11 +91,15 @@ class LiveFeed final : public QObject {
   void ShowStatus();
   void CheckStale();
   ProfileRow Smoothed(const ProfileRow& row);
+  // The last value as the status bar shows it; empty before any.
+  QString LastText() const;
 
   int fd_ = -1;
   std::unique_ptr<QSocketNotifier> notifier_;
   QString where_;
-  TForm1* form_ = nullptr;
+  WindowLink* form_ = nullptr;
+  WindowLink::StatusPart statusPart_ = 0;
+  int pumpListener_ = 0;
   PassChooser chooser_{{2048, 2048}};
   uint64_t received_ = 0;
   uint64_t ignored_ = 0;
@@ -100,7 +108,11 @@ class LiveFeed final : public QObject {
   uint64_t ticks_ = 0;
   double perSecond_ = 0;
   int64_t dropped_ = -1;
-  QString lastText_;
+  // The last value as it came, worded only when the status bar is refreshed.
+  bool hasLast_ = false;
+  bool lastInG_ = false;
+  double lastG_ = 0;
+  ProfileRow lastRow_{};
   QTimer status_;
   // Staleness: when the last value came (steady clock and wall clock for the status bar).
   std::chrono::steady_clock::time_point lastValue_;

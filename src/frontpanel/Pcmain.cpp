@@ -23,20 +23,20 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QToolTip>
+#include <QAccessible>
 #include <algorithm>
-#include <iostream>
 #include <iterator>
+#include <thread>
 
 #include "frontpanel/ChannelSlider.h"
 #include "frontpanel/ClickArea.h"
 #include "frontpanel/DesktopColours.h"
 #include "frontpanel/FacePicture.h"
-#include "frontpanel/LcdAccessible.h"
 #include "frontpanel/LcdImage.h"
 #include "frontpanel/LedShape.h"
 #include "frontpanel/StatusLine.h"
 #include "frontpanel/WindowAccessible.h"
-#include "frontpanel/WindowPlayer.h"
+#include "frontpanel/WindowHost.h"
 #include "instrument/Hardware.h"
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
@@ -138,6 +138,7 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  pausedPart_ = AddStatusPart(PAUSED_ORDER);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Corvane Meridel TQ-4"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -242,7 +243,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
-  player_.reset();
   if (&AttachedPanel() == this) {
     AttachPanel(nullptr);
   }
@@ -477,7 +477,12 @@ void TForm1::PresentFrame(const uint8_t* frameBuffer) {
     ++pacedPresents_;
     const QScreen* shownOn = screen();
     const FramePacer::Clock::duration period = FramePacer::PeriodForRate(shownOn != nullptr ? shownOn->refreshRate() : 0.0);
-    AnswerAccessibilityUntil(pacer_.NextDeadline(FramePacer::Clock::now(), period));
+    const FramePacer::Clock::time_point deadline = pacer_.NextDeadline(FramePacer::Clock::now(), period);
+    if (refreshWait_) {
+      refreshWait_(deadline);
+    } else {
+      std::this_thread::sleep_until(deadline);
+    }
   }
 }
 
@@ -509,10 +514,15 @@ void TForm1::PumpEvents() {
     const std::function<void()> hook = pumpHook_;
     hook();
   }
-  if (feedHook_) feedHook_();
-  if (controlHook_) {
-    const std::function<void()> hook = controlHook_;
-    hook();
+  // Each from a copy too; one removed meanwhile is skipped, and taken out once none runs.
+  ++listenersRunning_;
+  for (size_t i = 0; i < listeners_.size(); ++i) {
+    if (!listeners_[i].Pumped) continue;
+    const std::function<void()> pumped = listeners_[i].Pumped;
+    pumped();
+  }
+  if (--listenersRunning_ == 0) {
+    std::erase_if(listeners_, [](const PumpListener& each) { return !each.Pumped; });
   }
   WaitWhilePaused();
   if (recorder_ != nullptr) recorder_->PumpEnded(pumps_);
@@ -522,7 +532,7 @@ void TForm1::PumpEvents() {
 void TForm1::TogglePause() {
   paused_ = !paused_;
   stepping_ = false;
-  SetStatus(StatusPart::Paused, paused_ ? QStringLiteral("Paused (Pause resumes, F10 steps one pass)") : QString());
+  SetStatus(pausedPart_, paused_ ? QStringLiteral("Paused (Pause resumes, F10 steps one pass)") : QString());
 }
 
 void TForm1::StepOnePass() {
@@ -544,24 +554,56 @@ void TForm1::WaitWhilePaused() {
       break;
     }
     if (!shown) {
-      SetStatus(StatusPart::Paused, QStringLiteral("Paused at pass %1 (Pause resumes, F10 steps one pass)").arg(pumps_));
+      SetStatus(pausedPart_, QStringLiteral("Paused at pass %1 (Pause resumes, F10 steps one pass)").arg(pumps_));
       shown = true;
     }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
 
+int TForm1::AddPumpListener(int order, std::function<void()> pumped) {
+  const auto after = std::find_if(listeners_.begin(), listeners_.end(),
+                                  [order](const PumpListener& each) { return each.Order > order; });
+  listeners_.insert(after, {nextListener_, order, std::move(pumped)});
+  return nextListener_++;
+}
+
+void TForm1::RemovePumpListener(int listener) {
+  for (PumpListener& each : listeners_) {
+    if (each.Id == listener) each.Pumped = nullptr;
+  }
+  if (listenersRunning_ == 0) {
+    std::erase_if(listeners_, [](const PumpListener& each) { return !each.Pumped; });
+  }
+}
+
+WindowLink::StatusPart TForm1::AddStatusPart(int order) {
+  const auto part = static_cast<StatusPart>(status_.size());
+  status_.push_back({order, QString()});
+  const auto after = std::find_if(shownAs_.begin(), shownAs_.end(),
+                                  [this, order](StatusPart each) { return status_[static_cast<size_t>(each)].Order > order; });
+  shownAs_.insert(after, part);
+  return part;
+}
+
 void TForm1::SetStatus(StatusPart part, const QString& text) {
-  QString& held = status_[static_cast<int>(part)];
+  QString& held = status_[static_cast<size_t>(part)].Text;
   if (held == text) return;
   held = text;
   ShowStatus();
 }
 
+void TForm1::DescribeStatus(const QString& description) {
+  StatusBar1->setAccessibleDescription(description);
+  QAccessibleEvent told(StatusBar1, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&told);
+}
+
 void TForm1::ShowStatus() {
   QStringList parts;
-  for (const QString& part : status_) {
-    if (!part.isEmpty()) parts << part;
+  for (const StatusPart part : shownAs_) {
+    const QString& text = status_[static_cast<size_t>(part)].Text;
+    if (!text.isEmpty()) parts << text;
   }
   if (parts.isEmpty()) {
     StatusBar1->clearMessage();
@@ -603,9 +645,8 @@ void TForm1::ResetToStart() {
   State = InstrumentState{};
 }
 
-WindowPlayer& TForm1::Player() {
-  if (!player_) player_ = std::make_unique<WindowPlayer>(*this, std::cout, std::cerr);
-  return *player_;
+std::unique_ptr<WindowScenarioHost> TForm1::MakeHost(PassesFrom from) {
+  return from == PassesFrom::Now ? std::make_unique<WindowHost>(*this) : std::make_unique<WindowHost>(*this, 0);
 }
 
 namespace {
@@ -622,22 +663,17 @@ QString DroppedFile(const QMimeData* data) {
 }  // namespace
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (dropped_ && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-// A scenario (.scn) plays from a fresh window; a G profile feeds the running instrument's
-// sliders from its next pass.
+// Whoever listens for dropped files is told of one.
 void TForm1::dropEvent(QDropEvent* event) {
   const QString file = DroppedFile(event->mimeData());
-  if (file.isEmpty() || closing_) return;
+  if (file.isEmpty() || closing_ || !dropped_) return;
   event->acceptProposedAction();
-  if (file.endsWith(QStringLiteral(".scn"), Qt::CaseInsensitive)) {
-    Player().PlayFile(file);
-  } else if (OnDepth() > 0) {
-    Player().FeedProfile(file);
-  } else {
-    SetStatus(StatusPart::Playing, QStringLiteral("A G profile plays into the running instrument: press ON, then drop it"));
-  }
+  // The listener may replace itself; it runs from a copy.
+  const std::function<void(const QString&)> dropped = dropped_;
+  dropped(file);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -3,15 +3,18 @@
 // laid over it, the two channel sliders with their presets, and the service controls.
 // It is the instrument's Panel: the instrument reads the sliders and check boxes, ticks
 // "Calibrate", writes the LCD image and the LED, and pumps the window's events through it.
+// Its jobs (recording, playing, the control socket, the live G) reach it as a WindowLink.
 #pragma once
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "frontpanel/FramePacer.h"
 #include "frontpanel/HeldKeys.h"
+#include "frontpanel/WindowLink.h"
 #include "instrument/Panel.h"
 
 class ClickArea;
@@ -25,9 +28,8 @@ class QPushButton;
 class QSlider;
 class QStatusBar;
 class SessionRecorder;
-class WindowPlayer;
 
-class TForm1 final : public QWidget, public Panel {
+class TForm1 final : public QWidget, public Panel, public WindowLink {
  public:
   // Builds the window and attaches it as the instrument's panel. The instrument is off.
   explicit TForm1(QWidget* parent = nullptr);
@@ -109,41 +111,48 @@ class TForm1 final : public QWidget, public Panel {
 
   // The window is closing: the instrument has been told to stop, nothing more is
   // presented or paced, and ON no longer starts it.
-  bool Closing() const { return closing_; }
+  bool Closing() const override { return closing_; }
   // Power-ons running now (more than one when ON was pressed while on): the instrument's own
   // count, which the window does not keep a second copy of.
-  int OnDepth() const;
-  uint64_t Presents() const { return presents_; }
-  uint64_t Pumps() const { return pumps_; }
+  int OnDepth() const override;
+  uint64_t Presents() const override { return presents_; }
+  uint64_t Pumps() const override { return pumps_; }
   // True while the window's events are handled inside a pump of the running instrument.
-  bool InPump() const { return inPump_; }
+  bool InPump() const override { return inPump_; }
 
-  // What the window does beyond the instrument. Each job (recording, playing) lives in a
-  // file of its own and reaches the window through these.
+  // What the window does beyond the instrument: each job lives in a file of its own and
+  // reaches the window as a WindowLink.
   // Every step done at the window is written to recorder (null: none).
-  void SetRecorder(SessionRecorder* recorder) { recorder_ = recorder; }
-  SessionRecorder* Recorder() const { return recorder_; }
-  // Called in every pump after the window's events, and with every presented frame.
+  void SetRecorder(SessionRecorder* recorder) override { recorder_ = recorder; }
+  SessionRecorder* Recorder() const override { return recorder_; }
+  // The play's own ears (WindowHost): called in every pump after the window's events, before
+  // the pump listeners, and with every presented frame.
   void SetPumpHook(std::function<void()> pumped) { pumpHook_ = std::move(pumped); }
   void SetPresentHook(std::function<void(const uint8_t*)> presented) { presentHook_ = std::move(presented); }
-  // Two more ears on every pump, for jobs that run beside a play: the control socket's steps
-  // and the live G feed. Called after the pump hook, feed first.
-  void SetControlHook(std::function<void()> pumped) { controlHook_ = std::move(pumped); }
-  void SetFeedHook(std::function<void()> pumped) { feedHook_ = std::move(pumped); }
-  // Called when the window is about to close, before the instrument is told to stop.
-  void SetCloseHook(std::function<void()> closing) { closeHook_ = std::move(closing); }
+  int AddPumpListener(int order, std::function<void()> pumped) override;
+  void RemovePumpListener(int listener) override;
+  void OnClosing(std::function<void()> closing) override { closeHook_ = std::move(closing); }
+  void SetRefreshWait(std::function<void(std::chrono::steady_clock::time_point)> wait) override {
+    refreshWait_ = std::move(wait);
+  }
+  void OnFileDropped(std::function<void(const QString&)> dropped) override { dropped_ = std::move(dropped); }
+  std::unique_ptr<WindowScenarioHost> MakeHost(PassesFrom from) override;
   // The frame the LCD shows now (912 bytes), read back from its picture; unlit where
   // nothing was presented.
-  void ShownFrame(uint8_t* frame) const;
+  void ShownFrame(uint8_t* frame) const override;
   int32_t LabelValue(const QLabel* label) const;
   // The LCD's visibility as the instrument last set it.
   bool LcdShown() const { return lcdVisible_; }
-  uint32_t LedColour() const;
+  uint32_t LedColour() const override;
+  QSlider* SliderY() const override { return TrackBar1; }
+  QSlider* SliderZ() const override { return TrackBar2; }
   // A check box ticked or cleared as a user's click would.
   void SetTicked(QCheckBox* box, bool ticked);
   // The window as it starts: sliders in the middle, their numbers at 0, nothing ticked,
   // the LED red, the LCD blank, the whole instrument state zero. Only while off.
-  void ResetToStart();
+  void ResetToStart() override;
+  // OFF, as a click on it.
+  void SwitchOff() override { Button2Click(); }
 
   // Pause and step: paused, the run loop stops after the current pass with its frame shown
   // (the window stays usable); a step lets exactly one more pass run.
@@ -151,12 +160,10 @@ class TForm1 final : public QWidget, public Panel {
   void StepOnePass();
   bool Paused() const { return paused_; }
 
-  // Plays scenarios and G profiles: --play, and files dropped on the window.
-  WindowPlayer& Player();
-
   // The status bar: what the window does beyond the instrument, one part each.
-  enum class StatusPart { Recording, Playing, Paused, Listening, LiveG, Count };
-  void SetStatus(StatusPart part, const QString& text);
+  StatusPart AddStatusPart(int order) override;
+  void SetStatus(StatusPart part, const QString& text) override;
+  void DescribeStatus(const QString& description) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -209,10 +216,23 @@ class TForm1 final : public QWidget, public Panel {
   std::function<void()> pumpHook_;
   std::function<void(const uint8_t*)> presentHook_;
   std::function<void()> closeHook_;
-  std::function<void()> controlHook_;
-  std::function<void()> feedHook_;
-  QString status_[static_cast<int>(StatusPart::Count)];
-  std::unique_ptr<WindowPlayer> player_;
+  std::function<void(const QString&)> dropped_;
+  std::function<void(std::chrono::steady_clock::time_point)> refreshWait_;
+  struct PumpListener {
+    int Id;
+    int Order;
+    std::function<void()> Pumped;  // empty once removed
+  };
+  std::vector<PumpListener> listeners_;  // in the order they are called
+  int nextListener_ = 1;
+  int listenersRunning_ = 0;
+  struct Part {
+    int Order;
+    QString Text;
+  };
+  std::vector<Part> status_;        // in the order they were added (StatusPart)
+  std::vector<StatusPart> shownAs_;  // the parts in the order they are shown
+  StatusPart pausedPart_ = 0;
 };
 
 // The one window of the simulator (null while there is none).

@@ -2,6 +2,7 @@
 // The status bar that shortens its message to its one line.
 #include "frontpanel/StatusLine.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStringList>
 #include <QStyle>
@@ -116,7 +117,22 @@ QString StatusLine::Fitted(const QString& text, const QFontMetrics& metrics, int
 
 QRect StatusLine::TextRect() const { return rect().adjusted(6, 0, -6, 0); }
 
-QString StatusLine::Shown() const { return Fitted(currentMessage(), fontMetrics(), TextRect().width()); }
+QString StatusLine::Shown() const {
+  const QString message = currentMessage();
+  const int width = TextRect().width();
+  if (width != fittedWidth_ || message != fittedMessage_) {
+    fitted_ = Fitted(message, fontMetrics(), width);
+    fittedMessage_ = message;
+    fittedWidth_ = width;
+  }
+  return fitted_;
+}
+
+void StatusLine::changeEvent(QEvent* event) {
+  // Another font fits the message anew.
+  if (event->type() == QEvent::FontChange) fittedWidth_ = -1;
+  QStatusBar::changeEvent(event);
+}
 
 void StatusLine::paintEvent(QPaintEvent* event) {
   if (currentMessage().isEmpty()) return QStatusBar::paintEvent(event);

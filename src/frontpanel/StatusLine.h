@@ -22,7 +22,14 @@ class StatusLine final : public QStatusBar {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QRect TextRect() const;
+
+  // The message as last fitted, for the message and width it was fitted to: a repaint with
+  // neither changed shortens nothing again.
+  mutable QString fitted_;
+  mutable QString fittedMessage_;
+  mutable int fittedWidth_ = -1;
 };

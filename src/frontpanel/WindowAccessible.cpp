@@ -140,6 +140,4 @@ void MakeWindowAccessible(TForm1& window) {
 
   // The window opens with ON focused, as it always has: Space at once powers on.
   window.Button1->setFocus();
-
-  MakeLcdAccessible(window);
 }

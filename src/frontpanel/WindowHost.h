@@ -9,13 +9,13 @@
 #include <algorithm>
 
 #include "frontpanel/Pcmain.h"
+#include "frontpanel/WindowLink.h"
 #include "frontpanel/WindowView.h"
-#include "scenario/ScenarioHost.h"
 #include "screens/Keys.h"
 
 // The window as the player's host: each step works the control a user would, through the
 // same handler, so a session being recorded records the play's steps like clicks.
-class WindowHost : public ScenarioHost {
+class WindowHost final : public WindowScenarioHost {
  public:
   // Panel.Pumps counts the passes from the host's start, or from pumpsBefore.
   explicit WindowHost(TForm1& form) : WindowHost(form, form.Pumps()) {}
@@ -25,9 +25,8 @@ class WindowHost : public ScenarioHost {
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
 
-  void Cancel() { cancelled_ = true; }
-  // The window's hooks go back to nothing.
-  void Release() {
+  void Cancel() override { cancelled_ = true; }
+  void Release() override {
     if (hooked_) {
       form_.SetPumpHook(nullptr);
       form_.SetPresentHook(nullptr);

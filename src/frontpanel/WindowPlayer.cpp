@@ -5,8 +5,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "frontpanel/Pcmain.h"
-#include "frontpanel/WindowHost.h"
 #include "instrument/PowerOn.h"
 #include "scenario/Reports.h"
 #include "scenario/TextKit.h"
@@ -35,12 +33,13 @@ bool Reported(bool sound, const std::string& path, const std::vector<ScenarioErr
 struct WindowPlayer::Play {
   std::string Path;
   Scenario Steps;
-  std::unique_ptr<WindowHost> Host;
+  std::unique_ptr<WindowScenarioHost> Host;
   std::unique_ptr<ScenarioPlayback> Playback;
   PlayOptions Options;
 };
 
-WindowPlayer::WindowPlayer(TForm1& form, std::ostream& out, std::ostream& err) : form_(form), out_(out), err_(err) {
+WindowPlayer::WindowPlayer(WindowLink& form, std::ostream& out, std::ostream& err)
+    : form_(form), status_(form.AddStatusPart(STATUS_ORDER)), out_(out), err_(err) {
   waitForOff_.setInterval(10);
   connect(&waitForOff_, &QTimer::timeout, this, &WindowPlayer::StartWhenOff);
   watchOff_.setInterval(50);
@@ -50,7 +49,7 @@ WindowPlayer::WindowPlayer(TForm1& form, std::ostream& out, std::ostream& err) :
     watchOff_.stop();
     current_->Host->Release();
     finished_ = true;
-    form_.SetStatus(TForm1::StatusPart::Playing,
+    form_.SetStatus(status_,
                     QString::fromStdString(StemOf(current_->Path)) +
                         QStringLiteral(": stopped, the instrument was switched off before the profile was over"));
   });
@@ -75,7 +74,7 @@ void WindowPlayer::Reject(const std::string& path, const std::string& problems) 
   err_ << problems;
   err_.flush();
   const std::string first = problems.substr(0, problems.find('\n'));
-  form_.SetStatus(TForm1::StatusPart::Playing,
+  form_.SetStatus(status_,
                   QStringLiteral("Cannot play %1: %2").arg(QString::fromStdString(path), QString::fromStdString(first)));
 }
 
@@ -104,8 +103,8 @@ void WindowPlayer::PlayFile(const QString& path) {
   if (!Prepare(path.toStdString(), "")) return;
   // From a fresh window, as the runner plays from a fresh panel: the instrument goes off
   // first, and the play starts once every power-on has returned.
-  if (form_.OnDepth() > 0) form_.Button2Click();
-  form_.SetStatus(TForm1::StatusPart::Playing, QStringLiteral("Starting %1").arg(path));
+  if (form_.OnDepth() > 0) form_.SwitchOff();
+  form_.SetStatus(status_, QStringLiteral("Starting %1").arg(path));
   waitForOff_.start();
 }
 
@@ -117,23 +116,33 @@ void WindowPlayer::FeedProfile(const QString& path) {
   watchOff_.start();
 }
 
+void WindowPlayer::Dropped(const QString& path) {
+  if (path.endsWith(QStringLiteral(".scn"), Qt::CaseInsensitive)) {
+    PlayFile(path);
+  } else if (form_.OnDepth() > 0) {
+    FeedProfile(path);
+  } else {
+    form_.SetStatus(status_, QStringLiteral("A G profile plays into the running instrument: press ON, then drop it"));
+  }
+}
+
 void WindowPlayer::Begin() {
   current_ = std::move(next_);
   finished_ = false;
   failures_ = 0;
   Play& play = *current_;
-  play.Host = std::make_unique<WindowHost>(form_);
+  play.Host = form_.MakeHost(WindowLink::PassesFrom::Now);
   play.Options.OffAtEnd = false;
   play.Options.ArtifactsStem = StemOf(play.Path);
   const QString name = QString::fromStdString(FileNameOf(play.Path));
   play.Options.StepStarted = [this, name](const ScenarioStep& step) {
-    if (failures_ == 0) form_.SetStatus(TForm1::StatusPart::Playing, QStringLiteral("Playing %1, line %2").arg(name).arg(step.Line));
+    if (failures_ == 0) form_.SetStatus(status_, QStringLiteral("Playing %1, line %2").arg(name).arg(step.Line));
   };
   play.Options.StepFailed = [this](const std::string& message) {
     ++failures_;
     err_ << message << "\n";
     err_.flush();
-    form_.SetStatus(TForm1::StatusPart::Playing, QString::fromStdString(message.substr(0, message.find('\n'))));
+    form_.SetStatus(status_, QString::fromStdString(message.substr(0, message.find('\n'))));
   };
   play.Options.Finished = [this](const ScenarioOutcome& outcome) { Report(outcome); };
   play.Playback = std::make_unique<ScenarioPlayback>(play.Steps, *play.Host, out_, play.Options);
@@ -182,5 +191,5 @@ void WindowPlayer::Report(const ScenarioOutcome& outcome) {
   out_.flush();
   std::string verdict = line.str();
   if (!verdict.empty() && verdict.back() == '\n') verdict.pop_back();
-  form_.SetStatus(TForm1::StatusPart::Playing, QString::fromStdString(verdict));
+  form_.SetStatus(status_, QString::fromStdString(verdict));
 }

@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "frontpanel/WindowLink.h"
 #include "scenario/Scenario.h"
-
-class TForm1;
 
 class WindowPlayer final : public QObject {
  public:
-  WindowPlayer(TForm1& form, std::ostream& out, std::ostream& err);
+  // Its part of the status bar, after the recording's.
+  static constexpr int STATUS_ORDER = 20;
+
+  WindowPlayer(WindowLink& form, std::ostream& out, std::ostream& err);
   ~WindowPlayer() override;
 
   // Reads a scenario (.scn) or a G profile (any other name: played as a flight after a
@@ -31,6 +33,9 @@ class WindowPlayer final : public QObject {
   void PlayFile(const QString& path);
   // Feeds a G profile into the sliders from the next pass of the running instrument.
   void FeedProfile(const QString& path);
+  // A file dropped on the window: a scenario (.scn) plays from a fresh window; a G profile
+  // feeds the running instrument's sliders from its next pass.
+  void Dropped(const QString& path);
   // The play in progress, or none.
   bool Playing() const { return current_ != nullptr && !finished_; }
   // The last play's outcome (Passed before any).
@@ -47,7 +52,8 @@ class WindowPlayer final : public QObject {
   void Report(const ScenarioOutcome& outcome);
   void Reject(const std::string& path, const std::string& problems);
 
-  TForm1& form_;
+  WindowLink& form_;
+  WindowLink::StatusPart status_;
   std::ostream& out_;
   std::ostream& err_;
   std::unique_ptr<Play> next_;

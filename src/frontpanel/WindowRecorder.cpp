@@ -4,10 +4,9 @@
 
 #include <array>
 #include <ctime>
+#include <memory>
 #include <ostream>
 
-#include "frontpanel/Pcmain.h"
-#include "frontpanel/WindowView.h"
 #include "lcd/LcdGeometry.h"
 #include "Version.h"
 
@@ -21,17 +20,18 @@ bool WindowRecorder::Open(const std::string& path, std::string* error) {
   return session_.Open(path, first, error);
 }
 
-void WindowRecorder::Attach(TForm1& form, std::ostream& err) {
+void WindowRecorder::Attach(WindowLink& form, std::ostream& err) {
   form_ = &form;
+  status_ = form.AddStatusPart(STATUS_ORDER);
   form.SetRecorder(&session_);
-  form.SetStatus(TForm1::StatusPart::Recording,
+  form.SetStatus(status_,
                  QStringLiteral("Recording to %1").arg(QString::fromStdString(session_.Path())));
-  form.SetCloseHook([this] { Finish(); });
+  form.OnClosing([this] { Finish(); });
   session_.OnFailure([this, &err](const std::string& reason) {
     err << "tq4sim: the recording stopped: " << reason << "\n";
     err.flush();
     if (form_ != nullptr) {
-      form_->SetStatus(TForm1::StatusPart::Recording,
+      form_->SetStatus(status_,
                        QStringLiteral("RECORDING STOPPED: %1").arg(QString::fromStdString(reason)));
     }
   });
@@ -41,9 +41,11 @@ void WindowRecorder::Finish(bool quietly) {
   if (form_ == nullptr || !session_.IsOpen()) return;
   std::array<uint8_t, FRAME_BUFFER_SIZE> frame{};
   form_->ShownFrame(frame.data());
-  session_.Finish({form_->InPump(), form_->Pumps()}, WindowView(*form_, 0), frame.data());
+  // Panel.Pumps in the expectations counts from the window's opening.
+  const std::unique_ptr<WindowScenarioHost> host = form_->MakeHost(WindowLink::PassesFrom::Opening);
+  session_.Finish({form_->InPump(), form_->Pumps()}, host->View(), frame.data());
   if (quietly) return;
   form_->SetRecorder(nullptr);
   // A failure stays shown until the window closes.
-  if (!session_.Failed()) form_->SetStatus(TForm1::StatusPart::Recording, QString());
+  if (!session_.Failed()) form_->SetStatus(status_, QString());
 }

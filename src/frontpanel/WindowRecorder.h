@@ -6,16 +6,18 @@
 #include <iosfwd>
 #include <string>
 
+#include "frontpanel/WindowLink.h"
 #include "scenario/SessionRecorder.h"
-
-class TForm1;
 
 class WindowRecorder {
  public:
+  // Its part of the status bar, the first.
+  static constexpr int STATUS_ORDER = 10;
+
   // Creates the file; false, with the reason, when it cannot be created or written.
   bool Open(const std::string& path, std::string* error);
   // Records form from now until it closes; failures are told on err too.
-  void Attach(TForm1& form, std::ostream& err);
+  void Attach(WindowLink& form, std::ostream& err);
   // Writes the final state and closes the file (done when the window closes). quietly: the
   // window can no longer be shown anything (the application is ending under it).
   void Finish(bool quietly = false);
@@ -25,5 +27,6 @@ class WindowRecorder {
 
  private:
   SessionRecorder session_;
-  TForm1* form_ = nullptr;
+  WindowLink* form_ = nullptr;
+  WindowLink::StatusPart status_ = 0;
 };

@@ -26,6 +26,7 @@
 #include "cli/QtOptions.h"
 #include "frontpanel/Application.h"
 #include "frontpanel/ControlServer.h"
+#include "frontpanel/LcdAccessible.h"
 #include "frontpanel/LiveFeed.h"
 #include "frontpanel/Pcmain.h"
 #include "frontpanel/WindowPlayer.h"
@@ -353,6 +354,11 @@ int main(int argc, char** argv) {
 
   try {
     TForm1 window;
+    // The LCD and the LED as a screen reader sees them, and what it is told as they change.
+    MakeLcdAccessible(window, window.Image1, window.StatusBar1);
+    // Scenarios and G profiles: --play, and files dropped on the window.
+    WindowPlayer player(window, std::cout, std::cerr);
+    window.OnFileDropped([&player](const QString& file) { player.Dropped(file); });
     WindowDestroyedFilter destroyed(window);
     app->installNativeEventFilter(&destroyed);
     // Only while the window lives: an exception ending it leaves nothing to finish from.
@@ -370,7 +376,7 @@ int main(int argc, char** argv) {
     if (!options.Listen.empty()) server.Attach(window);
     if (!options.GFrom.empty()) feed.Attach(window);
     window.show();
-    if (!options.Play.empty()) window.Player().PlayFile(QString::fromLocal8Bit(options.Play.c_str()));
+    if (!options.Play.empty()) player.PlayFile(QString::fromLocal8Bit(options.Play.c_str()));
     if (!window.FaceError().isEmpty()) {
       QMessageBox::warning(&window, window.windowTitle(),
                            QStringLiteral("The face picture could not be decoded (%1). "

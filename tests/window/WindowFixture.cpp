@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "frontpanel/DesktopColours.h"
+#include "frontpanel/LcdAccessible.h"
 #include "instrument/InstrumentState.h"
 #include "instrument/Panel.h"
 #include "lcd/LcdGeometry.h"
@@ -43,6 +44,8 @@ void WindowTest::SetUp() {
   ResetHookCounters();
   qApp->setQuitOnLastWindowClosed(true);
   form = std::make_unique<TForm1>();
+  // As the simulator makes it: with the LCD's speaker.
+  MakeLcdAccessible(*form, form->Image1, form->StatusBar1);
   form->SetPacing(false);
 }
 

@@ -9,7 +9,10 @@
 #include <string>
 
 #include "WindowFixture.h"
+#include "frontpanel/ControlServer.h"
+#include "frontpanel/LiveFeed.h"
 #include "frontpanel/StatusLine.h"
+#include "frontpanel/WindowRecorder.h"
 
 namespace {
 
@@ -46,9 +49,14 @@ TEST_P(StatusLineTest, FitsItsLineAndKeepsTheNumbers) {
   const StatusCase& c = GetParam();
   ShowWindow();
   auto* bar = static_cast<StatusLine*>(form->StatusBar1);
-  form->SetStatus(TForm1::StatusPart::Recording, QString::fromLatin1(c.Recording));
-  if (c.Listening != nullptr) form->SetStatus(TForm1::StatusPart::Listening, QString::fromLatin1(c.Listening));
-  if (c.LiveG != nullptr) form->SetStatus(TForm1::StatusPart::LiveG, QString::fromLatin1(c.LiveG));
+  // Taken in the opposite order to the bar's, as the jobs would if started so: each part
+  // still shows at its own place.
+  const TForm1::StatusPart liveG = form->AddStatusPart(LiveFeed::STATUS_ORDER);
+  const TForm1::StatusPart listening = form->AddStatusPart(ControlServer::STATUS_ORDER);
+  const TForm1::StatusPart recording = form->AddStatusPart(WindowRecorder::STATUS_ORDER);
+  if (c.LiveG != nullptr) form->SetStatus(liveG, QString::fromLatin1(c.LiveG));
+  if (c.Listening != nullptr) form->SetStatus(listening, QString::fromLatin1(c.Listening));
+  form->SetStatus(recording, QString::fromLatin1(c.Recording));
   const QString whole = bar->currentMessage();
   const QString shown = bar->Shown();
   SCOPED_TRACE(shown.toStdString());
@@ -58,6 +66,9 @@ TEST_P(StatusLineTest, FitsItsLineAndKeepsTheNumbers) {
     EXPECT_TRUE(shown.contains(QString::fromLatin1(must))) << must << " in: " << shown.toStdString();
   }
   EXPECT_TRUE(whole.startsWith(QString::fromLatin1(c.Recording)));
+  if (c.LiveG != nullptr) {
+    EXPECT_TRUE(whole.endsWith(QString::fromLatin1(c.LiveG))) << whole.toStdString();
+  }
   EXPECT_EQ(bar->toolTip(), shown == whole ? QString() : whole);
   bar->grab();  // paints without fault
 }
