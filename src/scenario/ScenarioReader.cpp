@@ -69,17 +69,26 @@ void StepReader::ReadStep(int line, const std::string& source) {
   if (verb_ == nullptr) return Error(line, "unknown step '" + w[0] + "' (" + StepWordList() + ")");
   // Inside "together" every step runs in one pump: nothing that lets a pass go by.
   if (TogetherLine != 0 && !verb_->InTogether) {
-    return Error(line, "'" + std::string(verb_->Word) + "' lets passes go by, so it cannot be inside 'together' " +
-                           "(line " + std::to_string(TogetherLine) + "), whose steps run in one pump");
+    std::string message = QuotedWord();
+    message.append(" lets passes go by, so it cannot be inside 'together' (line ")
+        .append(std::to_string(TogetherLine))
+        .append("), whose steps run in one pump");
+    return Error(line, message);
   }
   if (verb_->Read(*this, step, w)) Push(std::move(step));
 }
 
 void StepReader::Error(int line, const std::string& message) { errors_.push_back({line, message}); }
 
-void StepReader::WrongForm(int line) {
-  Error(line, "'" + std::string(verb_->Word) + "' takes the form: " + verb_->Form);
+// The step's word in quotes. Built by appending: GCC 12 at -O3 takes "'" + std::string(...)
+// for an overlapping copy (a false -Wrestrict).
+std::string StepReader::QuotedWord() const {
+  std::string quoted(1, '\'');
+  quoted.append(verb_->Word).push_back('\'');
+  return quoted;
 }
+
+void StepReader::WrongForm(int line) { Error(line, QuotedWord().append(" takes the form: ").append(verb_->Form)); }
 
 bool StepReader::Takes(const std::vector<std::string>& w, int line, size_t count) {
   if (w.size() - 1 == count) return true;

@@ -23,6 +23,8 @@ class StepReader {
   void Error(int line, const std::string& message);
   // "'<word>' takes the form: ...": the step word's form from the table.
   void WrongForm(int line);
+  // The current step's word in quotes, for messages.
+  std::string QuotedWord() const;
   // The step takes exactly count words after its step word; otherwise its form is the error.
   bool Takes(const std::vector<std::string>& w, int line, size_t count);
   // A file's first few unknown names get the closest known ones; a file full of them (a
