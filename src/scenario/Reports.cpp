@@ -136,13 +136,15 @@ void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, 
 
 std::string ClosingLine(const std::vector<FileResult>& results) {
   int passed = 0, failed = 0, rejected = 0, checked = 0;
+  bool checking = false;
   for (const FileResult& result : results) {
+    checking = checking || result.CheckedOnly;
     if (result.Verdict == FileVerdict::Passed) ++(result.CheckedOnly ? checked : passed);
     if (result.Verdict == FileVerdict::Failed) ++failed;
     if (result.Verdict == FileVerdict::Rejected) ++rejected;
   }
   // Files only read and checked (nothing played) are counted as such.
-  if (checked > 0 && passed == 0 && failed == 0) {
+  if (checking && passed == 0 && failed == 0) {
     return std::to_string(checked) + " checked" + (rejected > 0 ? ", " + std::to_string(rejected) + " rejected" : "");
   }
   std::string line = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";

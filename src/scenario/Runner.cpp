@@ -180,6 +180,7 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
   const auto start = std::chrono::steady_clock::now();
   FileResult result;
   result.Path = path;
+  result.CheckedOnly = options.Check;
   Scenario scenario;
   scenario.FramesMayBeMissing = options.Update && !options.Check;
   std::vector<ScenarioError> errors;

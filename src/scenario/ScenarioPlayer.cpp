@@ -235,6 +235,9 @@ class StepPlayer {
   void Finish() {
     if (finished_) return;
     finished_ = true;
+    // A failed text check whose next pass never came (the last step): its frame after is the
+    // one the LCD keeps.
+    WriteAfterPictures(lastFrame_.data());
     if (recording_.IsOpen()) FinishRecording(recordingStep_);
     if (session_.IsOpen()) {
       std::string error;
@@ -421,6 +424,10 @@ class StepPlayer {
     std::memcpy(previousFrame_.data(), lastFrame_.data(), FRAME_BUFFER_SIZE);
     std::memcpy(lastFrame_.data(), frame, FRAME_BUFFER_SIZE);
     ++presented_;
+    WriteAfterPictures(frame);
+  }
+
+  void WriteAfterPictures(const uint8_t* frame) {
     for (const auto& [failure, path] : afterPictures_) {
       std::string error;
       if (WriteFramePng(path, frame, &error)) {
@@ -433,7 +440,7 @@ class StepPlayer {
   }
 
   std::string ArtifactBase(const ScenarioStep& step) const {
-    return options_.ArtifactsDir + "/" + options_.ArtifactsStem + "-line" + std::to_string(step.Line) + "-";
+    return JoinPath(options_.ArtifactsDir, options_.ArtifactsStem + "-line" + std::to_string(step.Line) + "-");
   }
 
   bool WantArtifacts() const { return options_.WritePictures && !options_.ArtifactsDir.empty(); }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QXmlStreamReader>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -352,6 +353,81 @@ TEST_F(RunnerTest, UpdateRewritesTheFramesOfFailingStepsAndSaysWhich) {
   const ToolRun again = RunTool({scenario});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.err, "");
+}
+
+// Run from inside the folder, with the files named as a user in it names them: the paths in
+// messages and pictures are the ones given, the closing line of --check counts the files
+// checked, a text cut by the edge is clipped while most of it shows, a profile's line ending
+// in "\r\n" has its 255 characters, and a failed text check on the last step still writes the
+// frame after it.
+TEST_F(RunnerTest, SaysWhatTheManualSaysForFilesNamedFromTheirFolder) {
+  const std::string row255 = "2048,2048" + std::string(245, ' ') + "#";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"bad.scn", "button on\nplay bad.csv\n"},
+      {"bad.csv", "2048,4097\n"},
+      {"ok.scn", "button on\nwait 1\n"},
+      {"title.scn", "button on\nwait 41\nexpect text \"KELVANE AERO\"\n"},
+      {"far.scn", "button on\nplay data/far.csv\n"},
+      {"data/far.csv", "y,z\n2048,2048\n2048,4100\n"},
+      {"clip.scn", "button on\nplay g.csv clip\nexpect Panel.Pumps 4\n"},
+      {"g.csv", "g\n1.0\n6.3\n1.0\n"},
+      {"crlf.scn", "button on\nplay crlf.csv\nexpect Panel.SliderZ 1648\n"},
+      {"crlf.csv", row255 + "\r\n2048,1648\r\n"},
+      {"lf.scn", "button on\nplay lf.csv\n"},
+      {"lf.csv", row255 + "\n2048,1648\n"},
+      {"long.scn", "button on\nplay long.csv\n"},
+      {"long.csv", row255 + " \n"},
+      {"longcr.scn", "button on\nplay longcr.csv\n"},
+      {"longcr.csv", row255 + " \r\n"},
+      {"last.scn", "button on\nwait 80\nexpect text \"MAIN MENU\"\n"},
+  };
+  for (const auto& [name, text] : files) folder.Write(name, text);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* closing;
+    std::vector<std::string> said;   // on standard output or error
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {"check, a profile out of range", {"--check", "bad.scn"}, 2, "0 checked, 1 rejected",
+       {"bad.scn:2: bad.csv:1: Z 4097 is out of range"}, {}},
+      {"check, beside a sound file", {"--check", "bad.scn", "ok.scn"}, 2, "1 checked, 1 rejected", {}, {}},
+      {"a title with a character wholly beyond the edge", {"title.scn"}, 1, "0 passed, 1 failed",
+       {"title.scn:3: expect text \"KELVANE AERO\": \"KELVANE AERO\" is not wholly on the LCD: \"KELVANE AERO\" tall "
+        "plain at 32,5 is clipped, 2 characters cut by the screen's edge (88 pixels beyond it) (pump 42)"},
+       {}},
+      {"a profile in a folder", {"far.scn"}, 2, "0 passed, 0 failed, 1 rejected",
+       {"\nfar.scn:2: data/far.csv:3: Z 4100 is out of range"}, {}},
+      {"the clip note", {"clip.scn"}, 0, "1 passed, 0 failed",
+       {"clip.scn: note: line 2: play g.csv clip: 1 of 3 rows clipped to the instrument's range, the farthest 6.3 at "
+        "g.csv:3\n"},
+       {}},
+      {"255 characters and \\r\\n", {"crlf.scn"}, 0, "1 passed, 0 failed", {}, {}},
+      {"255 characters and \\n", {"lf.scn"}, 0, "1 passed, 0 failed", {}, {}},
+      {"256 characters and \\n", {"long.scn"}, 2, "0 passed, 0 failed, 1 rejected",
+       {"long.scn:2: long.csv:1: the line is longer than 255 characters"}, {}},
+      {"256 characters and \\r\\n", {"longcr.scn"}, 2, "0 passed, 0 failed, 1 rejected",
+       {"longcr.scn:2: longcr.csv:1: the line is longer than 255 characters"}, {}},
+      {"artifacts in a folder named with its slash", {"--artifacts", "out/failed/", "last.scn"}, 1,
+       "0 passed, 1 failed", {"; pictures in out/failed/last-line3-{actual,expected,diff,before}.png, and "
+                              "out/failed/last-line3-after.png once the next pass presents"},
+       {"out/failed/last-line3-actual.png", "out/failed/last-line3-before.png", "out/failed/last-line3-after.png"}},
+  };
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    const std::string said = run.out + run.err;
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << said;
+    EXPECT_EQ(LastLine(run.out), c.closing) << c.name;
+    for (const std::string& part : c.said) EXPECT_NE(said.find(part), std::string::npos) << c.name << "\n" << said;
+    EXPECT_EQ(said.find("./"), std::string::npos) << c.name << "\n" << said;
+    EXPECT_EQ(said.find("//"), std::string::npos) << c.name << "\n" << said;
+    for (const std::string& path : c.written) EXPECT_TRUE(std::filesystem::exists(path)) << c.name << ": " << path;
+  }
+  std::filesystem::current_path(before);
 }
 
 TEST(Runner, ListsTheFieldsAndScreensAScenarioCanRead) {
