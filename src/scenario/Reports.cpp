@@ -197,7 +197,7 @@ std::string ReportHostname() {
 }
 
 std::string JUnitReport(const std::vector<FileResult>& results, double seconds, const std::string& timestamp,
-                        const std::string& hostname) {
+                        const std::string& hostname, const std::string& suite) {
   int failures = 0, errors = 0;
   for (const FileResult& result : results) {
     failures += result.Verdict == FileVerdict::Failed;
@@ -208,7 +208,8 @@ std::string JUnitReport(const std::vector<FileResult>& results, double seconds, 
   std::ostringstream xml;
   xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<testsuites name=\"tq4-scenario\" " << counts.str() << "\" time=\"" << Seconds(seconds) << "\">\n"
-      << "<testsuite name=\"tq4-scenario\" " << counts.str() << "\" skipped=\"0\" time=\"" << Seconds(seconds)
+      << "<testsuite name=\"" << XmlEscape(suite) << "\" " << counts.str() << "\" skipped=\"0\" time=\""
+      << Seconds(seconds)
       << "\" timestamp=\"" << XmlEscape(timestamp) << "\" hostname=\"" << XmlEscape(hostname) << "\">\n";
   for (const FileResult& result : results) {
     const std::string name = XmlEscape(result.Path);

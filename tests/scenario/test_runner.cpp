@@ -6,8 +6,11 @@
 
 #include <QString>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +119,15 @@ TEST_F(RunnerTest, RefusesCommandLinesItCannotFollow) {
       {{"--junit=", passing}, "--junit takes a path"},
       {{"--jun=" + folder / "r.xml", passing}, "unknown option '--jun="},
       {{"--list=keys"}, "--list takes 'fields' or 'screens'"},
+      {{"--shard", "0/2", passing}, "--shard 0/2: the parts of 2 are numbered from 1 to 2"},
+      {{"--shard", "3/2", passing}, "--shard 3/2: the parts of 2 are numbered from 1 to 2"},
+      {{"--shard", "1/0", passing}, "--shard 1/0: the number of parts is from 1 to 1000000"},
+      {{"--shard", "x/y", passing}, "--shard takes a part as I/N, two whole numbers (1/2 is the first of two parts), "
+                                    "not 'x/y'"},
+      {{"--shard=2", passing}, "not '2'"},
+      {{"--shard", "1/2/3", passing}, "not '1/2/3'"},
+      {{"--shard", "+1/2", passing}, "not '+1/2'"},
+      {{passing, "--shard"}, "--shard takes a part as I/N"},
   };
   for (const Case& c : cases) {
     const ToolRun run = RunTool(c.args);
@@ -428,6 +440,71 @@ TEST_F(RunnerTest, SaysWhatTheManualSaysForFilesNamedFromTheirFolder) {
     for (const std::string& path : c.written) EXPECT_TRUE(std::filesystem::exists(path)) << c.name << ": " << path;
   }
   std::filesystem::current_path(before);
+}
+
+// The element's attributes of every element of that name in a JUnit report, read with an
+// XML parser.
+std::vector<std::map<std::string, std::string>> JUnitElements(const std::string& path, const char* name) {
+  std::ifstream in(path);
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  QXmlStreamReader reader(QString::fromStdString(xml));
+  std::vector<std::map<std::string, std::string>> elements;
+  while (!reader.atEnd()) {
+    if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QString::fromLatin1(name)) continue;
+    std::map<std::string, std::string>& element = elements.emplace_back();
+    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+      element[attribute.name().toString().toStdString()] = attribute.value().toString().toStdString();
+    }
+  }
+  EXPECT_FALSE(reader.hasError()) << path << ": " << reader.errorString().toStdString();
+  return elements;
+}
+
+// --shard I/N: the N parts of a set of files play each file once between them, whatever the
+// order of the files on the command line, the parts differing by at most one file; a part
+// with no file says so and passes; the parts' JUnit reports name distinct suites, so they
+// merge into one report of the whole set.
+TEST_F(RunnerTest, TheShardsOfASetOfFilesPlayEachFileOnce) {
+  std::vector<std::string> files;
+  for (const char* name : {"g.scn", "c.scn", "a.scn", "f.scn", "b.scn", "e.scn", "d.scn"}) {
+    files.push_back(folder.Write(std::string("set/") + name, "expect screen none\n"));
+  }
+  std::vector<std::string> reversed(files.rbegin(), files.rend());
+  for (int count : {1, 2, 3, 7, 9}) {
+    SCOPED_TRACE("parts: " + std::to_string(count));
+    std::multiset<std::string> played;
+    std::set<std::string> suites;
+    size_t fewest = files.size(), most = 0;
+    for (int index = 1; index <= count; ++index) {
+      const std::string shard = std::to_string(index) + "/" + std::to_string(count);
+      const std::string report = folder / ("junit/" + std::to_string(count) + "-" + std::to_string(index) + ".xml");
+      std::vector<std::string> args = {"--shard", shard, "--junit", report};
+      args.insert(args.end(), files.begin(), files.end());
+      const ToolRun run = RunTool(args);
+      EXPECT_EQ(run.status, 0) << shard << "\n" << run.out << run.err;
+      std::vector<std::string> reversedArgs = {"--shard=" + shard};
+      reversedArgs.insert(reversedArgs.end(), reversed.begin(), reversed.end());
+      EXPECT_EQ(RunTool(reversedArgs).out, run.out) << shard << ": the same part whatever the order given";
+      const auto cases = JUnitElements(report, "testcase");
+      for (const auto& testcase : cases) played.insert(testcase.at("name"));
+      fewest = std::min(fewest, cases.size());
+      most = std::max(most, cases.size());
+      const auto suite = JUnitElements(report, "testsuite");
+      ASSERT_EQ(suite.size(), 1u);
+      EXPECT_EQ(suite[0].at("tests"), std::to_string(cases.size()));
+      suites.insert(suite[0].at("name"));
+      if (cases.empty()) {
+        EXPECT_EQ(run.out, "tq4-scenario: part " + std::to_string(index) + " of " + std::to_string(count) +
+                               " holds none of the 7 files given\n0 passed, 0 failed\n");
+      }
+    }
+    EXPECT_EQ(played, std::multiset<std::string>(files.begin(), files.end()));
+    EXPECT_LE(most - fewest, 1u);
+    EXPECT_EQ(suites.size(), static_cast<size_t>(count)) << "each part's suite has its own name";
+  }
+  // Without --shard the report names its suite as before.
+  RunTool({"--junit", folder / "junit/whole.xml", files[0]});
+  EXPECT_EQ(JUnitElements(folder / "junit/whole.xml", "testsuite")[0].at("name"), "tq4-scenario");
 }
 
 TEST(Runner, ListsTheFieldsAndScreensAScenarioCanRead) {
