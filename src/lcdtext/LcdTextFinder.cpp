@@ -184,26 +184,32 @@ int WidthOf(const std::vector<const Glyph*>& glyphs) {
 
 // How a text compares with the frame at (x, y).
 struct TextScore {
-  // Every cell reaches the screen and every character with lit pixels shows one of them;
-  // otherwise the text is not drawn there in any sense and nothing else is set.
+  // Every cell reaches the screen and every character with lit pixels shows one of them
+  // (or, when characters beyond the edge are allowed, some do); otherwise the text is not
+  // drawn there in any sense and nothing else is set.
   bool Possible = false;
+  bool AllShown = true;  // every cell reaches the screen and shows its lit pixels
   int Differing = 0;  // pixels differing on the screen (counting stops beyond the limit)
   int Hidden = 0;     // lit pixels of the text beyond the screen's edge
   int Ink = 0;        // lit pixels of the text in all
   int Clipped = 0;    // characters with lit pixels beyond the edge
   int Lit = 0;        // pixels lit in the frame or the text, the hidden ones included
-  bool Whole() const { return Possible && Differing == 0 && Hidden == 0; }
+  bool Whole() const { return Possible && AllShown && Differing == 0 && Hidden == 0; }
   // Cut by the edge, but what shows matches and more than half of it shows.
   bool ClippedMatch() const { return Possible && Differing == 0 && Hidden > 0 && 2 * Hidden < Ink; }
 };
 
+// beyondEdge: characters wholly beyond the screen's edge are allowed, their lit pixels hidden
+// (a clipped text whose last character has scrolled out still shows most of itself).
 TextScore ScoreText(const Columns& columns, const std::vector<const Glyph*>& glyphs, int x, int y,
-                    int limit = INT_MAX) {
+                    int limit = INT_MAX, bool beyondEdge = false) {
   TextScore text;
   int cellX = x;
   for (const Glyph* glyph : glyphs) {
     const CellScore score = ScoreCell(columns, *glyph, cellX, y, limit - text.Differing);
-    if (!score.OnScreen || (glyph->InkCount > 0 && score.InkVisible == 0)) return TextScore{};
+    const bool unseen = !score.OnScreen || (glyph->InkCount > 0 && score.InkVisible == 0);
+    if (unseen && !beyondEdge) return TextScore{};
+    text.AllShown = text.AllShown && !unseen;
     text.Differing += score.Differing;
     if (text.Differing > limit) return text.Possible = true, text;
     const int hidden = glyph->InkCount - score.InkVisible;
@@ -334,7 +340,7 @@ LcdTextSearch FindLcdText(const uint8_t* frame, const LcdTextQuery& query) {
   // pixel; the first clipped match is kept on the way.
   bool clipped = false;
   ForEachPlace(query, [&](int v, const std::vector<const Glyph*>& glyphs, int x, int y) {
-    const TextScore score = ScoreText(columns, glyphs, x, y, 0);
+    const TextScore score = ScoreText(columns, glyphs, x, y, 0, true);
     if (!score.Whole()) {
       if (!clipped && score.ClippedMatch()) {
         clipped = true;

@@ -177,7 +177,9 @@ bool ReadTextQuery(StepReader& reader, ScenarioStep& step) {
 
 }  // namespace
 
-bool ReadExpect(StepReader& reader, ScenarioStep& step, const StepWords& w) {
+namespace {
+
+bool ReadExpectation(StepReader& reader, ScenarioStep& step, const StepWords& w) {
   const int line = step.Line;
   if (w.size() < 2) {
     reader.WrongForm(line);
@@ -217,6 +219,42 @@ bool ReadExpect(StepReader& reader, ScenarioStep& step, const StepWords& w) {
     return false;
   }
   step.Kind = StepKind::ExpectField;
+  return true;
+}
+
+}  // namespace
+
+// "expect ... within N": any expectation, awaited for at most N passes.
+bool ReadExpect(StepReader& reader, ScenarioStep& step, const StepWords& w) {
+  const size_t n = w.size();
+  const std::string form = "'within' takes the most passes to wait for the expectation, from 1 to " +
+                           std::to_string(SCENARIO_MAX_WAIT);
+  if (n > 1 && SameWord(w[n - 1], "within")) {
+    reader.Error(step.Line, form);
+    return false;
+  }
+  if (n < 3 || !SameWord(w[n - 2], "within")) return ReadExpectation(reader, step, w);
+  int64_t passes = 0;
+  if (!ParseInteger(w[n - 1], &passes) || passes < 1 || passes > SCENARIO_MAX_WAIT) {
+    reader.Error(step.Line, form + ", not '" + w[n - 1] + "'");
+    return false;
+  }
+  if (reader.TogetherLine != 0) {
+    reader.Error(step.Line, "'expect ... within' lets passes go by, so it cannot be inside 'together' (line " +
+                                std::to_string(reader.TogetherLine) + "), whose steps run in one pump");
+    return false;
+  }
+  // The expectation is read as written without its "within N"; the step keeps its words.
+  const std::string source = step.Source;
+  step.Source = WithoutLastWords(source, 2);
+  const bool read = ReadExpectation(reader, step, StepWords(w.begin(), w.end() - 2));
+  step.Source = source;
+  if (!read) return false;
+  step.Awaits = step.Kind;
+  step.Kind = StepKind::ExpectWithin;
+  step.Within = passes;
+  // Counted at its most, as a wait of N passes.
+  reader.AddWait(static_cast<uint64_t>(passes));
   return true;
 }
 

@@ -90,7 +90,8 @@ bool ProfileReader::OutOfRange(const std::string& text, double beyond, const std
 }
 
 bool ProfileReader::NextContent(std::string* out) {
-  char buffer[PROFILE_MAX_LINE];
+  // Room for the longest line, the '\r' of a line ending in "\r\n", and the NUL.
+  char buffer[PROFILE_MAX_LINE + 1];
   while (true) {
     in_.getline(buffer, sizeof buffer);
     const std::streamsize length = in_.gcount();
@@ -98,14 +99,19 @@ bool ProfileReader::NextContent(std::string* out) {
       ++line_;
       return Fail("the profile could not be read");
     }
+    const auto tooLong = [this] {
+      return Fail("the line is longer than " + std::to_string(PROFILE_MAX_LINE - 1) + " characters");
+    };
     if (in_.fail()) {
       if (in_.eof()) return false;  // the end: nothing was read
       ++line_;
-      return Fail("the line is longer than " + std::to_string(PROFILE_MAX_LINE - 1) + " characters");
+      return tooLong();
     }
     ++line_;
     // gcount counts the newline that getline took out; a last line without one does not have it.
     std::string content(buffer, static_cast<size_t>(length) - (in_.eof() ? 0 : 1));
+    // The extra room holds only the '\r' of a line ending in "\r\n".
+    if (content.size() >= PROFILE_MAX_LINE && content.back() != '\r') return tooLong();
     if (content.find('\0') != std::string::npos) return Fail("the line holds a NUL character");
     // A spreadsheet's export may open with a UTF-8 byte order mark.
     if (line_ == 1 && content.compare(0, 3, "\xEF\xBB\xBF") == 0) content.erase(0, 3);

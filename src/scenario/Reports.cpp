@@ -136,13 +136,15 @@ void ReportFile(std::ostream& out, std::ostream& err, const FileResult& result, 
 
 std::string ClosingLine(const std::vector<FileResult>& results) {
   int passed = 0, failed = 0, rejected = 0, checked = 0;
+  bool checking = false;
   for (const FileResult& result : results) {
+    checking = checking || result.CheckedOnly;
     if (result.Verdict == FileVerdict::Passed) ++(result.CheckedOnly ? checked : passed);
     if (result.Verdict == FileVerdict::Failed) ++failed;
     if (result.Verdict == FileVerdict::Rejected) ++rejected;
   }
   // Files only read and checked (nothing played) are counted as such.
-  if (checked > 0 && passed == 0 && failed == 0) {
+  if (checking && passed == 0 && failed == 0) {
     return std::to_string(checked) + " checked" + (rejected > 0 ? ", " + std::to_string(rejected) + " rejected" : "");
   }
   std::string line = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
@@ -195,7 +197,7 @@ std::string ReportHostname() {
 }
 
 std::string JUnitReport(const std::vector<FileResult>& results, double seconds, const std::string& timestamp,
-                        const std::string& hostname) {
+                        const std::string& hostname, const std::string& suite) {
   int failures = 0, errors = 0;
   for (const FileResult& result : results) {
     failures += result.Verdict == FileVerdict::Failed;
@@ -206,7 +208,8 @@ std::string JUnitReport(const std::vector<FileResult>& results, double seconds, 
   std::ostringstream xml;
   xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<testsuites name=\"tq4-scenario\" " << counts.str() << "\" time=\"" << Seconds(seconds) << "\">\n"
-      << "<testsuite name=\"tq4-scenario\" " << counts.str() << "\" skipped=\"0\" time=\"" << Seconds(seconds)
+      << "<testsuite name=\"" << XmlEscape(suite) << "\" " << counts.str() << "\" skipped=\"0\" time=\""
+      << Seconds(seconds)
       << "\" timestamp=\"" << XmlEscape(timestamp) << "\" hostname=\"" << XmlEscape(hostname) << "\">\n";
   for (const FileResult& result : results) {
     const std::string name = XmlEscape(result.Path);

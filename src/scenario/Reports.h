@@ -44,8 +44,10 @@ std::string XmlEscape(const std::string& text);
 // host), one testcase per file (its path as the name and file, the failing line, its
 // time), one failure listing every failed expectation, an error for a rejected file, and
 // the pictures of a failure as attachments in system-out ("[[ATTACHMENT|path]]").
+// suite names the testsuite, so that the reports of the parts of one suite played apart
+// (--shard) can be merged.
 std::string JUnitReport(const std::vector<FileResult>& results, double seconds, const std::string& timestamp,
-                        const std::string& hostname);
+                        const std::string& hostname, const std::string& suite = "tq4-scenario");
 // The ISO 8601 time (UTC) and the machine's name, for the report.
 std::string ReportTimestamp();
 std::string ReportHostname();

@@ -3,6 +3,7 @@
 // instrument, a line per file, a closing count, and the reports and pictures asked for.
 #include "scenario/Runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,8 @@ void Usage(std::ostream& out) {
          "                     and every failed expectation is reported)\n"
          "  --update           a failing 'expect lcd FILE' rewrites FILE with what the LCD shows\n"
          "                     (its '?' kept), and a missing FILE is written; each is reported\n"
+         "  --shard I/N        plays the I-th of N parts of the files (sorted by path, dealt\n"
+         "                     in turn), so that N machines play a suite once between them\n"
          "  --list fields      the fields a scenario can read; --list screens: the screens\n"
          "  --version          prints the version\n"
          "  --help             prints this text\n"
@@ -60,10 +63,14 @@ struct Options {
   std::string JUnit;
   std::string Trace;
   std::string Scale;
+  int ShardIndex = 0;  // --shard I/N: I from 1 to N; 0 without --shard
+  int ShardCount = 0;
   std::vector<std::string> Files;
 };
 
-enum OptionId { CHECK, NO_PICTURES, STOP_AT_FIRST, UPDATE, LIST, HELP, VERSION, RECORD, ARTIFACTS, JUNIT, TRACE, SCALE };
+enum OptionId {
+  CHECK, NO_PICTURES, STOP_AT_FIRST, UPDATE, LIST, HELP, VERSION, RECORD, ARTIFACTS, JUNIT, TRACE, SCALE, SHARD
+};
 
 // The options, with what the value of each is.
 constexpr OptionSpec OPTIONS[] = {
@@ -79,7 +86,47 @@ constexpr OptionSpec OPTIONS[] = {
     {"junit", 0, "a path", JUNIT},
     {"trace", 0, "a path", TRACE},
     {"scale", 0, "a number", SCALE},
+    {"shard", 0, "a part as I/N", SHARD},
 };
+
+// "--shard I/N": the I-th of N parts, 1 <= I <= N.
+bool ReadShard(const std::string& value, Options* options, std::string* problem) {
+  constexpr int64_t MOST_PARTS = 1000000;
+  const size_t slash = value.find('/');
+  int64_t index = 0, count = 0;
+  if (slash == std::string::npos || !ParseInteger(value.substr(0, slash), &index) ||
+      !ParseInteger(value.substr(slash + 1), &count) || value[0] == '+' || value[slash + 1] == '+') {
+    *problem = "--shard takes a part as I/N, two whole numbers (1/2 is the first of two parts), not '" + value + "'";
+    return false;
+  }
+  if (count < 1 || count > MOST_PARTS) {
+    *problem = "--shard " + value + ": the number of parts is from 1 to " + std::to_string(MOST_PARTS);
+    return false;
+  }
+  if (index < 1 || index > count) {
+    *problem = "--shard " + value + ": the parts of " + std::to_string(count) + " are numbered from 1 to " +
+               std::to_string(count);
+    return false;
+  }
+  options->ShardIndex = static_cast<int>(index);
+  options->ShardCount = static_cast<int>(count);
+  return true;
+}
+
+// The files this run plays: all of them, or with --shard the I-th part of the files sorted
+// by their paths as given and dealt in turn (the first to part 1, the second to part 2, ...),
+// so the parts differ by at most one file and do not depend on the order of the arguments.
+std::vector<std::string> FilesToPlay(const Options& options) {
+  if (options.ShardCount == 0) return options.Files;
+  std::vector<std::string> sorted = options.Files;
+  std::stable_sort(sorted.begin(), sorted.end());
+  std::vector<std::string> part;
+  for (size_t i = static_cast<size_t>(options.ShardIndex - 1); i < sorted.size();
+       i += static_cast<size_t>(options.ShardCount)) {
+    part.push_back(sorted[i]);
+  }
+  return part;
+}
 
 // Reads the options; false (with a message) when they are not understood.
 bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, bool* version,
@@ -111,6 +158,9 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       case JUNIT: options->JUnit = given.Value; break;
       case TRACE: options->Trace = given.Value; break;
       case SCALE: options->Scale = given.Value; break;
+      case SHARD:
+        if (!ReadShard(given.Value, options, problem)) return false;
+        break;
     }
   }
   if (!options->Scale.empty()) {
@@ -180,6 +230,7 @@ FileResult RunFile(const Options& options, const std::string& path, std::ostream
   const auto start = std::chrono::steady_clock::now();
   FileResult result;
   result.Path = path;
+  result.CheckedOnly = options.Check;
   Scenario scenario;
   scenario.FramesMayBeMissing = options.Update && !options.Check;
   std::vector<ScenarioError> errors;
@@ -259,8 +310,17 @@ int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::o
 
   const auto start = std::chrono::steady_clock::now();
   std::vector<FileResult> results;
-  for (const std::string& file : options.Files) results.push_back(RunFile(options, file, out, err));
-  out << ClosingLine(results) << "\n";
+  const std::vector<std::string> files = FilesToPlay(options);
+  const std::string part = options.ShardCount == 0 ? std::string()
+                                                   : "part " + std::to_string(options.ShardIndex) + " of " +
+                                                         std::to_string(options.ShardCount);
+  // A part with no file (more parts than files) has nothing to play, and nothing failed.
+  if (!part.empty() && files.empty()) {
+    out << "tq4-scenario: " << part << " holds none of the " << options.Files.size()
+        << (options.Files.size() == 1 ? " file given\n" : " files given\n");
+  }
+  for (const std::string& file : files) results.push_back(RunFile(options, file, out, err));
+  out << (results.empty() && options.Check ? "0 checked" : ClosingLine(results)) << "\n";
 
   int status = 0;
   for (const FileResult& result : results) {
@@ -272,7 +332,8 @@ int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::o
     bool written = MakeParentFolders(options.JUnit, &error);
     if (written) {
       std::ofstream report(options.JUnit, std::ios::binary | std::ios::trunc);
-      report << JUnitReport(results, SecondsSince(start), ReportTimestamp(), ReportHostname());
+      report << JUnitReport(results, SecondsSince(start), ReportTimestamp(), ReportHostname(),
+                            part.empty() ? "tq4-scenario" : "tq4-scenario " + part);
       report.close();
       written = static_cast<bool>(report);
       if (!written) error = "cannot write '" + options.JUnit + "'";

@@ -45,6 +45,7 @@ enum class StepKind {
   PrintText,    // every text the LCD shows
   RepeatStart,  // "repeat N": the steps up to the matching RepeatEnd, N times
   RepeatEnd,
+  ExpectWithin,  // "expect ... within N": an expectation awaited for at most N passes
 };
 
 // How "expect <field>" compares: "expect GNow 10", "expect GNow not 10", "expect GNow >= 3",
@@ -77,6 +78,10 @@ struct ScenarioStep {
   LcdTextQuery Text;            // expect text
   ProfileOptions Profile;       // play: clip, rate
   size_t Jump = 0;              // RepeatEnd: the index of its RepeatStart (RepeatStart: the step after its end)
+  // ExpectWithin: the most passes to wait (1 to SCENARIO_MAX_WAIT), and the kind of the
+  // expectation awaited, which the other fields describe as for that kind.
+  int64_t Within = 0;
+  StepKind Awaits = StepKind::ExpectField;
 };
 
 // Opens the files a scenario names (frame pictures and profiles): from disk by default;
@@ -102,8 +107,8 @@ struct ScenarioError {
   std::string Message;
 };
 
-// The largest wait a step may ask for, and the most a whole scenario may wait (profile rows
-// count as passes too).
+// The largest wait a step may ask for (an expectation's "within" too), and the most a whole
+// scenario may wait (profile rows count as passes too, and an awaited expectation its most).
 constexpr int64_t SCENARIO_MAX_WAIT = 1000000;
 constexpr uint64_t SCENARIO_MAX_TOTAL_WAIT = 20000000;
 // The most a "repeat" or a counted key ("keys cw*57") may repeat, and the most steps a whole

@@ -176,16 +176,27 @@ class StepPlayer {
       }
       const ScenarioStep& step = steps[next_++];
       Started(step);
-      if (StepLetsPassesGo(step.Kind)) {
+      if (step.Kind == StepKind::ExpectWithin) {
+        // Checked now; waiting for it needs passes.
+        if (!Await(step)) {
+          awaiting_ = nullptr;
+          Stop(ScenarioStatus::Error, step,
+               "the expectation does not hold, and the instrument is off, so no pass can go by");
+        }
+      } else if (StepLetsPassesGo(step.Kind)) {
         Stop(ScenarioStatus::Error, step, "the instrument is off, so no pass can go by");
       } else if (step.Kind == StepKind::ButtonOn) {
         panel_.PressOn();
         if (waiting_ && waitStep_ != nullptr && !stopped_) {
           Stop(ScenarioStatus::Error, *waitStep_,
                "the instrument was switched off before this " +
-                   std::string(waitStep_->Kind == StepKind::Play ? "profile" : "wait") + " was over");
+                   std::string(waitStep_->Kind == StepKind::Play           ? "profile"
+                               : waitStep_->Kind == StepKind::ExpectWithin ? "expectation's wait"
+                                                                           : "wait") +
+                   " was over");
         }
         waiting_ = false;
+        awaiting_ = nullptr;
         playing_ = Playing{};
       } else {
         Perform(step);
@@ -235,6 +246,9 @@ class StepPlayer {
   void Finish() {
     if (finished_) return;
     finished_ = true;
+    // A failed text check whose next pass never came (the last step): its frame after is the
+    // one the LCD keeps.
+    WriteAfterPictures(lastFrame_.data());
     if (recording_.IsOpen()) FinishRecording(recordingStep_);
     if (session_.IsOpen()) {
       std::string error;
@@ -269,6 +283,7 @@ class StepPlayer {
     }
     if (waiting_ && Pumps() < resumeAt_) return;
     waiting_ = false;
+    if (awaiting_ != nullptr && StillAwaiting()) return;
     if (playing_.Reader && PlayRow()) return;
     while (!stopped_ && next_ < scenario_.Steps.size()) {
       const ScenarioStep& step = scenario_.Steps[next_++];
@@ -277,6 +292,10 @@ class StepPlayer {
         waiting_ = true;
         waitStep_ = &step;
         resumeAt_ = Pumps() + static_cast<uint64_t>(step.Value);
+        return;
+      }
+      if (step.Kind == StepKind::ExpectWithin) {
+        if (Await(step)) continue;
         return;
       }
       if (step.Kind == StepKind::Play) {
@@ -314,6 +333,54 @@ class StepPlayer {
     } else {
       Finish();
     }
+  }
+
+  // "expect ... within N": checked now; true when it holds. Otherwise the next steps wait
+  // while it is checked after each pass.
+  bool Await(const ScenarioStep& step) {
+    awaited_ = step;
+    awaited_.Kind = step.Awaits;
+    if (Probe()) {
+      Held(step);
+      return true;
+    }
+    awaiting_ = &step;
+    awaitLeft_ = step.Within;
+    waiting_ = true;
+    waitStep_ = &step;
+    resumeAt_ = Pumps() + 1;
+    return false;
+  }
+
+  // A pass has gone by for the awaited expectation: true while it waits on. It holds at the
+  // first pass where it holds; after its last pass it is checked as any expectation, its
+  // failure saying how long it waited.
+  bool StillAwaiting() {
+    const ScenarioStep& step = *awaiting_;
+    if (--awaitLeft_ > 0) {
+      if (!Probe()) {
+        waiting_ = true;
+        resumeAt_ = Pumps() + 1;
+        return true;
+      }
+      awaiting_ = nullptr;
+      Held(step);
+      return false;
+    }
+    awaiting_ = nullptr;
+    failPrefix_ = "after waiting " + std::to_string(step.Within) + (step.Within == 1 ? " pass: " : " passes: ");
+    Perform(awaited_);
+    failPrefix_.clear();
+    return stopped_;
+  }
+
+  // Whether the awaited expectation holds now, reporting nothing.
+  bool Probe() {
+    probing_ = true;
+    probeHeld_ = false;
+    Perform(awaited_);
+    probing_ = false;
+    return probeHeld_;
   }
 
   void StartProfile(const ScenarioStep& step) {
@@ -391,7 +458,9 @@ class StepPlayer {
   }
 
   void Fail(const ScenarioStep& step, const std::string& expected, const std::string& actual,
-            const std::string& message, std::vector<std::string> pictures = {}, std::string listing = {}) {
+            const std::string& said, std::vector<std::string> pictures = {}, std::string listing = {}) {
+    if (probing_) return;
+    const std::string message = failPrefix_ + said;
     ScenarioFailure failure;
     failure.Line = step.Line;
     failure.Iteration = Iteration();
@@ -421,6 +490,10 @@ class StepPlayer {
     std::memcpy(previousFrame_.data(), lastFrame_.data(), FRAME_BUFFER_SIZE);
     std::memcpy(lastFrame_.data(), frame, FRAME_BUFFER_SIZE);
     ++presented_;
+    WriteAfterPictures(frame);
+  }
+
+  void WriteAfterPictures(const uint8_t* frame) {
     for (const auto& [failure, path] : afterPictures_) {
       std::string error;
       if (WriteFramePng(path, frame, &error)) {
@@ -433,18 +506,20 @@ class StepPlayer {
   }
 
   std::string ArtifactBase(const ScenarioStep& step) const {
-    return options_.ArtifactsDir + "/" + options_.ArtifactsStem + "-line" + std::to_string(step.Line) + "-";
+    return JoinPath(options_.ArtifactsDir, options_.ArtifactsStem + "-line" + std::to_string(step.Line) + "-");
   }
 
-  bool WantArtifacts() const { return options_.WritePictures && !options_.ArtifactsDir.empty(); }
+  bool WantArtifacts() const { return options_.WritePictures && !options_.ArtifactsDir.empty() && !probing_; }
 
   void CheckText(const ScenarioStep& step) {
     const FrameBytes shown = ShownFrame(panel_);
     const LcdTextQuery& query = step.Text;
     const LcdTextSearch search = FindLcdText(shown.data(), query);
     if (search.Found != step.Negated) return Held(step);
-    // What was wanted, as the step wrote it after "expect".
-    const std::string wanted = Trim(step.Source.substr(step.Source.find_first_of(" \t") + 1));
+    if (probing_) return;
+    // What was wanted, as the step wrote it after "expect" (before its "within").
+    const std::string asWritten = step.Within > 0 ? WithoutLastWords(step.Source, 2) : step.Source;
+    const std::string wanted = Trim(asWritten.substr(asWritten.find_first_of(" \t") + 1));
     const std::string quoted = "\"" + query.Text + "\"";
     std::string message;
     std::string actual;
@@ -524,6 +599,10 @@ class StepPlayer {
 
   // An expectation held: every run counts, and its line once.
   void Held(const ScenarioStep& step) {
+    if (probing_) {
+      probeHeld_ = true;
+      return;
+    }
     ++outcome_.Expectations;
     if (heldLines_.insert(step.Line).second) ++outcome_.ExpectationLines;
   }
@@ -567,6 +646,7 @@ class StepPlayer {
     const PictureComparison comparison =
         step.FrameMissing ? PictureComparison{1, 0, 0, false} : ComparePicture(shown.data(), area, step.Frame);
     if (comparison.Differing == 0) return Held(step);
+    if (probing_) return;
     if (options_.Update && !step.Path.empty()) return UpdateFrameFile(step, shownText);
     std::string message = std::string(whole ? "the LCD" : "the LCD's region " + std::to_string(area.X) + "," +
                                                               std::to_string(area.Y) + "," + std::to_string(area.W) +
@@ -639,6 +719,14 @@ class StepPlayer {
   FrameBytes previousFrame_{};
   uint64_t presented_ = 0;
   std::vector<std::pair<size_t, std::string>> afterPictures_;  // failure index, path
+  // "expect ... within N": the expectation as its own kind, the step waiting for it and the
+  // passes it has left; while probing, an expectation reports nothing, only whether it held.
+  ScenarioStep awaited_{};
+  const ScenarioStep* awaiting_ = nullptr;
+  int64_t awaitLeft_ = 0;
+  bool probing_ = false;
+  bool probeHeld_ = false;
+  std::string failPrefix_;  // before the message of the awaited expectation's failure
 };
 
 // The play function of each step kind (the table in StepKinds.cpp names them). Button on,

@@ -252,6 +252,9 @@ bool LoadScenarioFile(const std::string& path, Scenario& scenario, std::vector<S
                                          std::to_string(SCENARIO_FILE_MAX) + " bytes"});
     return false;
   }
-  return ParseScenario(text, FolderOf(path), scenario, errors);
+  // Beside a file named without a folder, the paths it names are given as it writes them
+  // ("data/flight.csv", not "./data/flight.csv").
+  const bool inFolder = path.find('/') != std::string::npos;
+  return ParseScenario(text, inFolder ? FolderOf(path) : std::string(), scenario, errors);
 }
 

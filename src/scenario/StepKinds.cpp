@@ -63,6 +63,7 @@ constexpr StepKindRow STEP_KINDS[] = {
     {K::PrintText,          Print,    "text",         V::None,          true,  false, StepPlays::PrintText},
     {K::RepeatStart,        Repeat,   nullptr,        V::Number,        false, false, StepPlays::RepeatStart},
     {K::RepeatEnd,          End,      nullptr,        V::None,          false, false, StepPlays::RepeatEnd},
+    {K::ExpectWithin,       Expect,   nullptr,        V::Written,       false, true,  nullptr},
 };
 // clang-format on
 
@@ -78,7 +79,7 @@ constexpr bool InOrder() {
 }
 static_assert(InOrder(), "the step tables follow the order of StepVerb and StepKind");
 static_assert(std::size(STEP_VERBS) == static_cast<size_t>(End) + 1, "every step word has its row");
-static_assert(std::size(STEP_KINDS) == static_cast<size_t>(StepKind::RepeatEnd) + 1, "every step kind has its row");
+static_assert(std::size(STEP_KINDS) == static_cast<size_t>(StepKind::ExpectWithin) + 1, "every step kind has its row");
 
 constexpr KeyStepName KEY_STEP_NAMES[] = {
     {"select", KEY_SELECT}, {"cw", KEY_CW}, {"ccw", KEY_CCW}, {"f1", KEY_F1}, {"f2", KEY_F2},

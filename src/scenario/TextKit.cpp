@@ -41,6 +41,15 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first));
 }
 
+std::string WithoutLastWords(std::string_view text, int count) {
+  std::string rest = Trim(text);
+  for (int i = 0; i < count; ++i) {
+    const size_t space = rest.find_last_of(" \t");
+    rest = space == std::string::npos ? std::string() : Trim(rest.substr(0, space));
+  }
+  return rest;
+}
+
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
   size_t i = 0;

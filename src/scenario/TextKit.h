@@ -11,6 +11,9 @@
 std::string Lower(std::string_view text);
 bool SameWord(std::string_view a, std::string_view b);
 std::string Trim(std::string_view text);
+// The text without its last count words, trimmed: WithoutLastWords("expect GNow 5 within 9", 2)
+// is "expect GNow 5".
+std::string WithoutLastWords(std::string_view text, int count);
 std::vector<std::string> Words(std::string_view text);
 // The lines of a text without their ends ("\n" or "\r\n"); a final newline starts no line.
 std::vector<std::string> SplitLines(std::string_view text);

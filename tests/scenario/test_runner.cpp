@@ -6,7 +6,11 @@
 
 #include <QString>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +119,15 @@ TEST_F(RunnerTest, RefusesCommandLinesItCannotFollow) {
       {{"--junit=", passing}, "--junit takes a path"},
       {{"--jun=" + folder / "r.xml", passing}, "unknown option '--jun="},
       {{"--list=keys"}, "--list takes 'fields' or 'screens'"},
+      {{"--shard", "0/2", passing}, "--shard 0/2: the parts of 2 are numbered from 1 to 2"},
+      {{"--shard", "3/2", passing}, "--shard 3/2: the parts of 2 are numbered from 1 to 2"},
+      {{"--shard", "1/0", passing}, "--shard 1/0: the number of parts is from 1 to 1000000"},
+      {{"--shard", "x/y", passing}, "--shard takes a part as I/N, two whole numbers (1/2 is the first of two parts), "
+                                    "not 'x/y'"},
+      {{"--shard=2", passing}, "not '2'"},
+      {{"--shard", "1/2/3", passing}, "not '1/2/3'"},
+      {{"--shard", "+1/2", passing}, "not '+1/2'"},
+      {{passing, "--shard"}, "--shard takes a part as I/N"},
   };
   for (const Case& c : cases) {
     const ToolRun run = RunTool(c.args);
@@ -352,6 +365,146 @@ TEST_F(RunnerTest, UpdateRewritesTheFramesOfFailingStepsAndSaysWhich) {
   const ToolRun again = RunTool({scenario});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.err, "");
+}
+
+// Run from inside the folder, with the files named as a user in it names them: the paths in
+// messages and pictures are the ones given, the closing line of --check counts the files
+// checked, a text cut by the edge is clipped while most of it shows, a profile's line ending
+// in "\r\n" has its 255 characters, and a failed text check on the last step still writes the
+// frame after it.
+TEST_F(RunnerTest, SaysWhatTheManualSaysForFilesNamedFromTheirFolder) {
+  const std::string row255 = "2048,2048" + std::string(245, ' ') + "#";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"bad.scn", "button on\nplay bad.csv\n"},
+      {"bad.csv", "2048,4097\n"},
+      {"ok.scn", "button on\nwait 1\n"},
+      {"title.scn", "button on\nwait 41\nexpect text \"KELVANE AERO\"\n"},
+      {"far.scn", "button on\nplay data/far.csv\n"},
+      {"data/far.csv", "y,z\n2048,2048\n2048,4100\n"},
+      {"clip.scn", "button on\nplay g.csv clip\nexpect Panel.Pumps 4\n"},
+      {"g.csv", "g\n1.0\n6.3\n1.0\n"},
+      {"crlf.scn", "button on\nplay crlf.csv\nexpect Panel.SliderZ 1648\n"},
+      {"crlf.csv", row255 + "\r\n2048,1648\r\n"},
+      {"lf.scn", "button on\nplay lf.csv\n"},
+      {"lf.csv", row255 + "\n2048,1648\n"},
+      {"long.scn", "button on\nplay long.csv\n"},
+      {"long.csv", row255 + " \n"},
+      {"longcr.scn", "button on\nplay longcr.csv\n"},
+      {"longcr.csv", row255 + " \r\n"},
+      {"last.scn", "button on\nwait 80\nexpect text \"MAIN MENU\"\n"},
+  };
+  for (const auto& [name, text] : files) folder.Write(name, text);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* closing;
+    std::vector<std::string> said;   // on standard output or error
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {"check, a profile out of range", {"--check", "bad.scn"}, 2, "0 checked, 1 rejected",
+       {"bad.scn:2: bad.csv:1: Z 4097 is out of range"}, {}},
+      {"check, beside a sound file", {"--check", "bad.scn", "ok.scn"}, 2, "1 checked, 1 rejected", {}, {}},
+      {"a title with a character wholly beyond the edge", {"title.scn"}, 1, "0 passed, 1 failed",
+       {"title.scn:3: expect text \"KELVANE AERO\": \"KELVANE AERO\" is not wholly on the LCD: \"KELVANE AERO\" tall "
+        "plain at 32,5 is clipped, 2 characters cut by the screen's edge (88 pixels beyond it) (pump 42)"},
+       {}},
+      {"a profile in a folder", {"far.scn"}, 2, "0 passed, 0 failed, 1 rejected",
+       {"\nfar.scn:2: data/far.csv:3: Z 4100 is out of range"}, {}},
+      {"the clip note", {"clip.scn"}, 0, "1 passed, 0 failed",
+       {"clip.scn: note: line 2: play g.csv clip: 1 of 3 rows clipped to the instrument's range, the farthest 6.3 at "
+        "g.csv:3\n"},
+       {}},
+      {"255 characters and \\r\\n", {"crlf.scn"}, 0, "1 passed, 0 failed", {}, {}},
+      {"255 characters and \\n", {"lf.scn"}, 0, "1 passed, 0 failed", {}, {}},
+      {"256 characters and \\n", {"long.scn"}, 2, "0 passed, 0 failed, 1 rejected",
+       {"long.scn:2: long.csv:1: the line is longer than 255 characters"}, {}},
+      {"256 characters and \\r\\n", {"longcr.scn"}, 2, "0 passed, 0 failed, 1 rejected",
+       {"longcr.scn:2: longcr.csv:1: the line is longer than 255 characters"}, {}},
+      {"artifacts in a folder named with its slash", {"--artifacts", "out/failed/", "last.scn"}, 1,
+       "0 passed, 1 failed", {"; pictures in out/failed/last-line3-{actual,expected,diff,before}.png, and "
+                              "out/failed/last-line3-after.png once the next pass presents"},
+       {"out/failed/last-line3-actual.png", "out/failed/last-line3-before.png", "out/failed/last-line3-after.png"}},
+  };
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    const std::string said = run.out + run.err;
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << said;
+    EXPECT_EQ(LastLine(run.out), c.closing) << c.name;
+    for (const std::string& part : c.said) EXPECT_NE(said.find(part), std::string::npos) << c.name << "\n" << said;
+    EXPECT_EQ(said.find("./"), std::string::npos) << c.name << "\n" << said;
+    EXPECT_EQ(said.find("//"), std::string::npos) << c.name << "\n" << said;
+    for (const std::string& path : c.written) EXPECT_TRUE(std::filesystem::exists(path)) << c.name << ": " << path;
+  }
+  std::filesystem::current_path(before);
+}
+
+// The element's attributes of every element of that name in a JUnit report, read with an
+// XML parser.
+std::vector<std::map<std::string, std::string>> JUnitElements(const std::string& path, const char* name) {
+  std::ifstream in(path);
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  QXmlStreamReader reader(QString::fromStdString(xml));
+  std::vector<std::map<std::string, std::string>> elements;
+  while (!reader.atEnd()) {
+    if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QString::fromLatin1(name)) continue;
+    std::map<std::string, std::string>& element = elements.emplace_back();
+    for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+      element[attribute.name().toString().toStdString()] = attribute.value().toString().toStdString();
+    }
+  }
+  EXPECT_FALSE(reader.hasError()) << path << ": " << reader.errorString().toStdString();
+  return elements;
+}
+
+// --shard I/N: the N parts of a set of files play each file once between them, whatever the
+// order of the files on the command line, the parts differing by at most one file; a part
+// with no file says so and passes; the parts' JUnit reports name distinct suites, so they
+// merge into one report of the whole set.
+TEST_F(RunnerTest, TheShardsOfASetOfFilesPlayEachFileOnce) {
+  std::vector<std::string> files;
+  for (const char* name : {"g.scn", "c.scn", "a.scn", "f.scn", "b.scn", "e.scn", "d.scn"}) {
+    files.push_back(folder.Write(std::string("set/") + name, "expect screen none\n"));
+  }
+  std::vector<std::string> reversed(files.rbegin(), files.rend());
+  for (int count : {1, 2, 3, 7, 9}) {
+    SCOPED_TRACE("parts: " + std::to_string(count));
+    std::multiset<std::string> played;
+    std::set<std::string> suites;
+    size_t fewest = files.size(), most = 0;
+    for (int index = 1; index <= count; ++index) {
+      const std::string shard = std::to_string(index) + "/" + std::to_string(count);
+      const std::string report = folder / ("junit/" + std::to_string(count) + "-" + std::to_string(index) + ".xml");
+      std::vector<std::string> args = {"--shard", shard, "--junit", report};
+      args.insert(args.end(), files.begin(), files.end());
+      const ToolRun run = RunTool(args);
+      EXPECT_EQ(run.status, 0) << shard << "\n" << run.out << run.err;
+      std::vector<std::string> reversedArgs = {"--shard=" + shard};
+      reversedArgs.insert(reversedArgs.end(), reversed.begin(), reversed.end());
+      EXPECT_EQ(RunTool(reversedArgs).out, run.out) << shard << ": the same part whatever the order given";
+      const auto cases = JUnitElements(report, "testcase");
+      for (const auto& testcase : cases) played.insert(testcase.at("name"));
+      fewest = std::min(fewest, cases.size());
+      most = std::max(most, cases.size());
+      const auto suite = JUnitElements(report, "testsuite");
+      ASSERT_EQ(suite.size(), 1u);
+      EXPECT_EQ(suite[0].at("tests"), std::to_string(cases.size()));
+      suites.insert(suite[0].at("name"));
+      if (cases.empty()) {
+        EXPECT_EQ(run.out, "tq4-scenario: part " + std::to_string(index) + " of " + std::to_string(count) +
+                               " holds none of the 7 files given\n0 passed, 0 failed\n");
+      }
+    }
+    EXPECT_EQ(played, std::multiset<std::string>(files.begin(), files.end()));
+    EXPECT_LE(most - fewest, 1u);
+    EXPECT_EQ(suites.size(), static_cast<size_t>(count)) << "each part's suite has its own name";
+  }
+  // Without --shard the report names its suite as before.
+  RunTool({"--junit", folder / "junit/whole.xml", files[0]});
+  EXPECT_EQ(JUnitElements(folder / "junit/whole.xml", "testsuite")[0].at("name"), "tq4-scenario");
 }
 
 TEST(Runner, ListsTheFieldsAndScreensAScenarioCanRead) {

@@ -91,6 +91,13 @@ TEST_F(ScenarioTest, RejectsMalformedStepsWithTheirLineNumber) {
       {"expect GNow 1 2", "takes one value"},
       {"expect screen ScreenNowhere", "unknown screen 'ScreenNowhere'"},
       {"expect screen", "one screen name"},
+      {"expect GNow 5 within", "'within' takes the most passes to wait for the expectation, from 1 to 1000000"},
+      {"expect GNow 5 within 0", "from 1 to 1000000, not '0'"},
+      {"expect screen ScreenMain within 1000001", "from 1 to 1000000, not '1000001'"},
+      {"expect text \"EXIT\" within soon", "from 1 to 1000000, not 'soon'"},
+      {"expect within 5", "expect <field> <value>"},
+      {"expect GNow within 5", "takes one value"},
+      {"expect text \"EXIT\" within 5 tall", "expect text \"...\" [small|normal|tall|big]"},
       {"expect lcd missing-frame.txt", "cannot read the frame file"},
       {"expect lcd a b", "at most a file name"},
       {"print nothing", "unknown field 'nothing'"},
@@ -180,6 +187,12 @@ TEST_F(ScenarioTest, BoundsTheWholeScenariosWaiting) {
   EXPECT_FALSE(parsed.sound);
   ASSERT_EQ(parsed.errors.size(), 1u);
   EXPECT_NE(parsed.errors[0].Message.find("add up to 21000000"), std::string::npos);
+  // An awaited expectation counts at its most.
+  std::string awaited;
+  for (int i = 0; i < 19; ++i) awaited += "wait 1000000\n";
+  const Parsed twice = Parse(awaited + "expect GNow 0 within 1000000\nexpect GNow 0 within 1000000\n");
+  ASSERT_EQ(twice.errors.size(), 1u);
+  EXPECT_NE(twice.errors[0].Message.find("add up to 21000000"), std::string::npos);
 }
 
 TEST_F(ScenarioTest, ChecksInlineFramesLineByLine) {
@@ -413,12 +426,63 @@ TEST_F(ScenarioTest, RejectsWaitingWhileTheInstrumentIsOff) {
       // The nested power-on ends while the outer one is still splashing: the wait goes on
       // in the outer splash, but not past its end.
       {"button on\nwait 5\nbutton on\nwait 80\nbutton off\nwait 200\n", 6, "switched off before this wait"},
+      // An expectation is checked at once, but waiting for it needs passes.
+      {"expect screen ScreenMain within 5\nbutton on\n", 1,
+       "the expectation does not hold, and the instrument is off, so no pass can go by"},
+      {"button on\nwait 5\nbutton off\nexpect GNow 99 within 200\n", 4,
+       "switched off before this expectation's wait was over"},
   };
   for (const Misplayed& c : cases) {
     const Played played = Play(c.text);
     EXPECT_EQ(played.outcome.Status, ScenarioStatus::Error) << c.text;
     EXPECT_EQ(played.outcome.Line, c.line) << c.text;
     EXPECT_NE(played.outcome.Message.find(c.message), std::string::npos) << played.outcome.Message;
+  }
+}
+
+// "expect ... within N": checked at once, then after each pass; it holds at the first pass
+// where its expectation holds (the next steps run in that pass's pump), or fails after N
+// passes with the state then, and the next steps run there.
+TEST_F(ScenarioTest, AnAwaitedExpectationHoldsAtTheFirstPassWhereItHolds) {
+  // The knob pressed in pump 81: the menu is current in pass 82 and drawn in pass 83.
+  const std::string pressed = "slider z 1648\nbutton on\nwait 80\nkey select\n";
+  const struct {
+    const char* name;
+    std::string text;
+    ScenarioStatus status;
+    int pump;             // where the step after it ran
+    const char* message;  // the failure; empty when it held
+  } cases[] = {
+      {"already true", "button on\nwait 80\nexpect screen ScreenMain within 100\n", ScenarioStatus::Passed, 81, ""},
+      {"while off, already true", "expect screen none within 5\nbutton on\n", ScenarioStatus::Passed, 1, ""},
+      {"a screen after one pass", pressed + "expect screen ScreenMainMenu within 100\n", ScenarioStatus::Passed, 82,
+       ""},
+      {"a text after two passes", pressed + "expect text \"MAIN MENU\" within 2\n", ScenarioStatus::Passed, 83, ""},
+      {"a text one pass short", pressed + "expect text \"MAIN MENU\" within 1\n", ScenarioStatus::Failed, 82,
+       "test.scn:5: expect text \"MAIN MENU\" within 1: after waiting 1 pass: \"MAIN MENU\" is not on the LCD; "
+       "the closest is "},
+      {"no text", pressed + "expect no text \"+1.0\" big within 9\n", ScenarioStatus::Passed, 83, ""},
+      {"not a screen", pressed + "expect screen not ScreenMain within 9\n", ScenarioStatus::Passed, 82, ""},
+      {"a pixel count", pressed + "expect lcd region 21,0,72,8 lit > 100 within 9\n", ScenarioStatus::Passed, 83, ""},
+      {"a field reached on the last pass", "button on\nexpect Panel.Pumps >= 30 within 29\n", ScenarioStatus::Passed,
+       30, ""},
+      {"a field one pass short", "button on\nexpect Panel.Pumps >= 30 within 28\n", ScenarioStatus::Failed, 29,
+       "test.scn:2: expect Panel.Pumps >= 30 within 28: after waiting 28 passes: Panel.Pumps is 29, not >= 30 "
+       "(pump 29)"},
+      {"each run of a repeat", "button on\nrepeat 3\nexpect Panel.Pumps >= 10 within 9\nwait 1\nend\n",
+       ScenarioStatus::Passed, 13, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Played played = Play(c.text + "print Panel.Pumps\n");
+    EXPECT_EQ(played.outcome.Status, c.status) << played.outcome.Message;
+    EXPECT_NE(played.printed.find("Panel.Pumps " + std::to_string(c.pump) + " "), std::string::npos) << played.printed;
+    if (c.status == ScenarioStatus::Passed) {
+      EXPECT_GE(played.outcome.Expectations, 1);
+    } else {
+      EXPECT_EQ(played.outcome.Message.rfind(c.message, 0), 0u) << played.outcome.Message;
+      EXPECT_EQ(played.outcome.Expectations, 0);
+    }
   }
 }
 

@@ -118,6 +118,9 @@ TEST(StepKinds, EachStepWordRefusesItsWrongFormWithItsOwnForm) {
        "record, repeat, together, end)"},
       {"together\nPlay a.csv\nend",
        "'play' lets passes go by, so it cannot be inside 'together' (line 1), whose steps run in one pump"},
+      {"together\nexpect GNow 0 within 5\nend",
+       "'expect ... within' lets passes go by, so it cannot be inside 'together' (line 1), whose steps run in one "
+       "pump"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -142,6 +145,8 @@ TEST(StepKinds, OnlyExpectationsAndPrintsOnlyRead) {
       {"print screen", true},
       {"print Panel.Led", true},
       {"print text", true},
+      {"expect GNow 5 within 3", false},
+      {"expect no text \"EXIT\" within 3", false},
       {"slider y 1", false},
       {"preset 1G", false},
       {"key cw", false},

@@ -134,6 +134,13 @@ TEST(TextFinder, ReportsATextCutByTheEdgeAsClippedNeverAsFound) {
       // L would fit too).
       {"right", [] { LcdText(31, 5, "KELVANE AERO", 1, 0); }, "KELVANE AER", 1, 31, 5,
        {"\"KELVANE AE\" tall plain at 31,5  # then a clipped character"}},
+      // A pass later its O has scrolled out wholly and the R shows two columns: still more
+      // than half of the text shows, so it is clipped, not merely close.
+      {"right, a character wholly beyond", [] { LcdText(32, 5, "KELVANE AERO", 1, 0); }, "KELVANE AERO", 2, 32, 5,
+       {"\"KELVANE AE\" tall plain at 32,5  # then a clipped character"}},
+      // The same at the left edge: the T's lit columns are all beyond it.
+      {"left, T cut", [] { LcdText(250, 28, "TQ-4", 1, 0); }, "TQ-4", 1, -6, 28, {"\"Q-4\" tall plain at 2,28"}},
+      {"left, T beyond", [] { LcdText(248, 28, "TQ-4", 1, 0); }, "TQ-4", 1, -8, 28, {"\"Q-4\" tall plain at 0,28"}},
       // An inverse text below the screen: only its cells' lit top row would show, on a lit
       // bottom row of the LCD. Nothing is drawn there that can be read.
       {"below", [] { for (uint8_t x = 0; x < 40; ++x) LcdSetPixel(x, 63, 1); }, "RESET", 0, 0, 0, {}},
