@@ -24,13 +24,10 @@ FIELDS = tuple(_core.field_names())
 
 # A text on the LCD as "print text" lists it; str() gives the same words.
 class Text(collections.namedtuple("Text", "text font inverse x y")):
-    __slots__ = ()
+    _described = None
 
     def __str__(self):
-        return _describe.get(self, self.text)
-
-
-_describe = {}
+        return self._described or f'"{self.text}"'
 
 
 class StepError(ValueError):
@@ -66,7 +63,7 @@ def _texts(frame):
     texts = []
     for text, font, inverse, x, y, described in _core.texts(frame):
         place = Text(text, font, inverse, x, y)
-        _describe[place] = described
+        place._described = described
         texts.append(place)
     return texts
 
@@ -91,7 +88,10 @@ def _quoted(value):
 class Instrument:
     """A fresh instrument: off, every field as at program start, sliders at 2048. Only one
     can be alive in a process (the instrument's state is one static record); close() it, or
-    use it as a context manager, before taking another."""
+    use it as a context manager, before taking another.
+
+    The calls that play steps hide their frames from pytest's tracebacks
+    (__tracebackhide__): a failure points at the test's own line."""
 
     def __init__(self):
         self._session = _core.Session()
@@ -116,6 +116,7 @@ class Instrument:
     def run(self, steps):
         """Plays several steps (a text of lines) or a whole .scn file (a path ending in .scn
         that exists); returns what "print" steps wrote."""
+        __tracebackhide__ = True
         if isinstance(steps, os.PathLike) or (isinstance(steps, str) and "\n" not in steps
                                                and steps.endswith(".scn") and os.path.isfile(steps)):
             return self._verdict(self._session.play_file(os.fspath(steps)))
@@ -123,11 +124,13 @@ class Instrument:
 
     def step(self, step):
         """One step of the scenario language, e.g. "key select" or "expect GNow 10"."""
+        __tracebackhide__ = True
         if "\n" in step:
             raise StepError("step() takes one step; run() takes several")
         return self._verdict(self._session.play(step, "step", "."))
 
     def _verdict(self, result):
+        __tracebackhide__ = True
         verdict, message, printed, failures = result
         if verdict in ("rejected", "error"):
             raise StepError(message)
@@ -137,20 +140,25 @@ class Instrument:
 
     def power_on(self):
         """ON, and the 80 passes of the splash: the next step runs in the first run-loop pass."""
+        __tracebackhide__ = True
         self.run("button on\nwait 80")
 
     def power_off(self):
+        __tracebackhide__ = True
         self.step("button off")
 
     def keys(self, *keys):
         """Each key in turn with a pass to handle it: keys("select", "cw*2")."""
+        __tracebackhide__ = True
         self.step("keys " + " ".join(keys))
 
     def key(self, key):
         """One key, handled by the next pass."""
+        __tracebackhide__ = True
         self.step("key " + key)
 
     def sliders(self, y=None, z=None):
+        __tracebackhide__ = True
         lines = []
         if y is not None:
             lines.append(f"slider y {int(y)}")
@@ -160,24 +168,29 @@ class Instrument:
             self.run("\n".join(lines))
 
     def preset(self, caption):
+        __tracebackhide__ = True
         self.step("preset " + caption)
 
     def g(self, g):
         """Sets the sliders so that the instrument reads g under the default calibration
         (beyond 5.12 g the Y slider supplies the rest); the reading follows in passes."""
+        __tracebackhide__ = True
         y, z = _core.slider_counts_for_g(float(g))
         self.sliders(y=y, z=z)
 
     def wait(self, passes):
+        __tracebackhide__ = True
         self.step(f"wait {int(passes)}")
 
     def tick(self, box, ticked=True):
         """tick("calibrate", True), tick("keyfast", False)."""
+        __tracebackhide__ = True
         self.step(f"tick {box} {'on' if ticked else 'off'}")
 
     def expect(self, expectation, within=None):
         """Any expect form of the language without its "expect": 'screen ScreenMain',
         'GNow >= 10', 'text "MAIN MENU"'. within=N lets up to N passes go by until it holds."""
+        __tracebackhide__ = True
         step = "expect " + expectation
         if within is not None:
             step += f" within {int(within)}"
