@@ -103,6 +103,7 @@ InstrumentSession::InstrumentSession() {
 InstrumentSession::~InstrumentSession() { Close(); }
 
 void InstrumentSession::Close() {
+  std::lock_guard<std::mutex> caller(callers_);
   if (closed_) return;
   closed_ = true;
   {
@@ -201,6 +202,7 @@ void InstrumentSession::Append(Scenario& job) {
   job = Scenario{};
 }
 
+// The caller holds callers_.
 SessionResult InstrumentSession::Hand(Scenario&& job) {
   SessionResult result;
   if (job.Steps.empty()) return result;
@@ -252,6 +254,7 @@ SessionResult Rejected(const std::string& name, const std::vector<ScenarioError>
 }  // namespace
 
 SessionResult InstrumentSession::Play(std::string_view text, const std::string& name, const std::string& baseDir) {
+  std::lock_guard<std::mutex> caller(callers_);
   Scenario job;
   job.Name = name;
   job.LitBefore = host_ && host_->Presents() > 0;
@@ -261,6 +264,7 @@ SessionResult InstrumentSession::Play(std::string_view text, const std::string& 
 }
 
 SessionResult InstrumentSession::PlayFile(const std::string& path) {
+  std::lock_guard<std::mutex> caller(callers_);
   Scenario job;
   job.LitBefore = host_ && host_->Presents() > 0;
   std::vector<ScenarioError> errors;
@@ -269,18 +273,23 @@ SessionResult InstrumentSession::PlayFile(const std::string& path) {
 }
 
 int64_t InstrumentSession::Field(std::string_view name, bool* found) const {
+  std::lock_guard<std::mutex> caller(callers_);
   const StateField* field = FindStateField(name);
   *found = field != nullptr && host_ != nullptr;
   return *found ? field->Read(host_->View()) : 0;
 }
 
 LcdFrame InstrumentSession::Frame() const {
+  std::lock_guard<std::mutex> caller(callers_);
   LcdFrame frame{};
   if (host_) host_->ShownFrame(frame.data());
   return frame;
 }
 
-uint64_t InstrumentSession::Passes() const { return host_ ? host_->View().Pumps() : 0; }
+uint64_t InstrumentSession::Passes() const {
+  std::lock_guard<std::mutex> caller(callers_);
+  return host_ ? host_->View().Pumps() : 0;
+}
 
 bool InstrumentSession::On() const { return PowerOnNesting() > 0; }
 

@@ -84,6 +84,8 @@ class InstrumentSession {
   bool dead_ = false;                  // the player stopped at an unplayable step
   std::string deadMessage_;
 
+  // One caller at a time (a Python program may call from several threads).
+  mutable std::mutex callers_;
   // Strict turns between the caller's thread and the instrument's: exactly one runs.
   std::mutex mutex_;
   std::condition_variable turn_;
