@@ -11,10 +11,10 @@ CMAKE_GEN    := -G Ninja
 
 .PHONY: all release-config deps run test bench soak-long gallery package guide fuzz flows web lighthouse clean
 
-# The default target builds the Release simulator and the scenario runner, with their manual
-# pages and the data the package installs.
+# The default target builds the Release simulator, the scenario runner and the Python module
+# tq4 (in build/release/python), with their manual pages and the data the package installs.
 all: release-config
-	@cmake --build $(RELEASE_DIR) --target tq4sim tq4-scenario tq4data
+	@cmake --build $(RELEASE_DIR) --target tq4sim tq4-scenario tq4_core tq4data
 
 release-config: deps
 	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null

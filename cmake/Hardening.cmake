@@ -35,4 +35,5 @@ endif()
 string(APPEND CMAKE_CXX_FLAGS " ${cppflags} ${cxxflags}")
 string(APPEND CMAKE_EXE_LINKER_FLAGS " ${ldflags}")
 string(APPEND CMAKE_SHARED_LINKER_FLAGS " ${ldflags}")
+string(APPEND CMAKE_MODULE_LINKER_FLAGS " ${ldflags}")  # the Python module
 message(STATUS "Hardened Release build: ${cppflags} ${cxxflags} ${ldflags}")
