@@ -123,10 +123,6 @@ def test_a_step_that_cannot_be_played_leaves_a_usable_instrument():
 
 def test_within_holds_at_the_first_pass_and_fails_one_pass_short():
     with tq4.Instrument() as dut:
-        try:
-            dut.step("expect GNow 0 within 1")
-        except tq4.StepError as refused:
-            pytest.skip(f"the scenario language has no 'expect ... within N' yet: {refused}")
         dut.power_on()
         start = dut.passes
         dut.g(5.1)
