@@ -22,7 +22,7 @@
 #include "instrument/Presets.h"
 #include "lcd/FrameBuffer.h"
 #include "scenario/Reports.h"
-#include "scenario/ScenarioHost.h"
+#include "scenario/ScriptedHost.h"
 #include "scenario/StateFields.h"
 #include "scripted/ScriptedPanel.h"
 
@@ -44,47 +44,20 @@ ScenarioStep Placeholder() {
 
 // The headless panel as the player's host, kept from one play to the next: one listener of
 // each kind, the latest player's.
-class SessionHost final : public ScenarioHost {
+class SessionHost final : public ScriptedHost {
  public:
   SessionHost() {
-    panel_.RecordFrames(false);
-    panel_.RecordHistory(false);
-    panel_.EveryPump([this](ScriptedPanel&) {
+    Panel().EveryPump([this](ScriptedPanel&) {
       if (pumped_) pumped_();
     });
-    panel_.EveryPresent([this](const uint8_t* frame) {
+    Panel().EveryPresent([this](const uint8_t* frame) {
       if (presented_) presented_(frame);
     });
   }
-  void SetSliderY(int32_t position) override { panel_.SetSliderY(position); }
-  void SetSliderZ(int32_t position) override { panel_.SetSliderZ(position); }
-  void PressPreset(int index) override {
-    panel_.SetSliderY(ORIENTATION_PRESETS[index].SliderY);
-    panel_.SetSliderZ(ORIENTATION_PRESETS[index].SliderZ);
-  }
-  void SetCalibrate(bool ticked) override { panel_.SetCalibrate(ticked); }
-  void SetKeyFast(bool ticked) override { panel_.SetKeyFast(ticked); }
-  void PressKey(uint8_t key) override { panel_.PressKey(key); }
-  void PressOn() override { panel_.PressOn(); }
-  void PressOff() override { panel_.PressOff(); }
-  void PressCalibrate1G() override { panel_.PressCalibrate1G(); }
-  void PressCalibrate0G() override { panel_.PressCalibrate0G(); }
-  const PanelView& View() const override { return panel_; }
-  // The LCD image read back from its 2 x 2 blocks, as the runner's host reads it.
-  void ShownFrame(uint8_t* frame) const override {
-    std::memset(frame, 0, FRAME_BUFFER_SIZE);
-    for (int y = 0; y < LCD_HEIGHT; ++y) {
-      for (int x = 0; x < LCD_WIDTH; ++x) {
-        if (panel_.ImagePixel(2 * x, 2 * y) == COLOUR_LCD_LIT) FrameLightPixel(frame, x, y);
-      }
-    }
-  }
-  uint64_t Presents() const override { return panel_.Presents(); }
   void OnEveryPump(std::function<void()> pumped) override { pumped_ = std::move(pumped); }
   void OnEveryPresent(std::function<void(const uint8_t*)> presented) override { presented_ = std::move(presented); }
 
  private:
-  ScriptedPanel panel_;
   std::function<void()> pumped_;
   std::function<void(const uint8_t*)> presented_;
 };

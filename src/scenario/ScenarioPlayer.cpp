@@ -20,6 +20,7 @@
 #include "scenario/Pictures.h"
 #include "scenario/Profile.h"
 #include "scenario/Scenario.h"
+#include "scenario/ScriptedHost.h"
 #include "scenario/StepFunctions.h"
 #include "scenario/StepKinds.h"
 #include "scenario/TextKit.h"
@@ -37,51 +38,6 @@ FrameBytes ShownFrame(const ScenarioHost& host) {
   host.ShownFrame(frame.data());
   return frame;
 }
-
-// The runner's host: a fresh headless panel, unpaced. A long run keeps no history, and the
-// panel's own pump limit backs up the player's.
-class ScriptedHost final : public ScenarioHost {
- public:
-  explicit ScriptedHost(uint64_t pumpLimit) {
-    panel_.RecordFrames(false);
-    panel_.RecordHistory(false);
-    panel_.SetPumpLimit(pumpLimit);
-  }
-  void SetSliderY(int32_t position) override { panel_.SetSliderY(position); }
-  void SetSliderZ(int32_t position) override { panel_.SetSliderZ(position); }
-  void PressPreset(int index) override {
-    panel_.SetSliderY(ORIENTATION_PRESETS[index].SliderY);
-    panel_.SetSliderZ(ORIENTATION_PRESETS[index].SliderZ);
-  }
-  void SetCalibrate(bool ticked) override { panel_.SetCalibrate(ticked); }
-  void SetKeyFast(bool ticked) override { panel_.SetKeyFast(ticked); }
-  void PressKey(uint8_t key) override { panel_.PressKey(key); }
-  void PressOn() override { panel_.PressOn(); }
-  void PressOff() override { panel_.PressOff(); }
-  void PressCalibrate1G() override { panel_.PressCalibrate1G(); }
-  void PressCalibrate0G() override { panel_.PressCalibrate0G(); }
-  const PanelView& View() const override { return panel_; }
-  // What the window's LCD image shows, read back from its 2 x 2 blocks; never painted reads
-  // as unlit.
-  void ShownFrame(uint8_t* frame) const override {
-    std::memset(frame, 0, FRAME_BUFFER_SIZE);
-    for (int y = 0; y < LCD_HEIGHT; ++y) {
-      for (int x = 0; x < LCD_WIDTH; ++x) {
-        if (panel_.ImagePixel(2 * x, 2 * y) == COLOUR_LCD_LIT) FrameLightPixel(frame, x, y);
-      }
-    }
-  }
-  uint64_t Presents() const override { return panel_.Presents(); }
-  void OnEveryPump(std::function<void()> pumped) override {
-    panel_.EveryPump([pumped = std::move(pumped)](ScriptedPanel&) { pumped(); });
-  }
-  void OnEveryPresent(std::function<void(const uint8_t*)> presented) override {
-    panel_.EveryPresent(std::move(presented));
-  }
-
- private:
-  ScriptedPanel panel_;
-};
 
 // Fields whose values are colours, shown in hex as "expect" takes them (0xRRGGBB).
 bool IsHexField(const StateField* field) { return std::string_view(field->Name) == "Panel.Led"; }
