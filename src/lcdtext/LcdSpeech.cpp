@@ -182,29 +182,27 @@ bool IsSplash(const std::vector<LcdTextPlace>& places) {
   });
 }
 
-// The splash told at a glance: the maker's address where the splash draws it on every frame
-// (listing every text of a sliding frame takes far longer).
-bool ShowsSplashAddress(const uint8_t* frame) {
+// Whether the splash's plain small text stands at its place.
+bool ShowsSmallTextAt(const uint8_t* frame, const char* text, int x, int y) {
   LcdTextQuery query;
-  query.Text = MAKER_WEB_ADDRESS;
+  query.Text = text;
   query.Fonts = LcdFontBit(LcdFont::Small);
   query.Inverse = 0;
   query.HasAt = true;
-  query.X = SPLASH_ADDRESS_X;
-  query.Y = SPLASH_ADDRESS_Y;
+  query.X = x;
+  query.Y = y;
   return FindLcdText(frame, query).Found;
+}
+
+// The splash told at a glance: the maker's address where the splash draws it on every frame
+// (listing every text of a sliding frame takes far longer).
+bool ShowsSplashAddress(const uint8_t* frame) {
+  return ShowsSmallTextAt(frame, MAKER_WEB_ADDRESS, SPLASH_ADDRESS_X, SPLASH_ADDRESS_Y);
 }
 
 // The splash's finished names, in the rows they end in; the boxes of what is drawn so far.
 void SpeakSplash(const uint8_t* frame, const std::vector<LcdTextPlace>& places, LcdSpeech& speech) {
-  LcdTextQuery calibrateQuery;
-  calibrateQuery.Text = SPLASH_CALIBRATE;
-  calibrateQuery.Fonts = LcdFontBit(LcdFont::Small);
-  calibrateQuery.Inverse = 0;
-  calibrateQuery.HasAt = true;
-  calibrateQuery.X = SPLASH_CALIBRATE_X;
-  calibrateQuery.Y = SPLASH_CALIBRATE_Y;
-  const bool calibrate = FindLcdText(frame, calibrateQuery).Found;
+  const bool calibrate = ShowsSmallTextAt(frame, SPLASH_CALIBRATE, SPLASH_CALIBRATE_X, SPLASH_CALIBRATE_Y);
   speech.Title = SPLASH_MAKER_NAME;
   speech.Lines = {SPLASH_MAKER_NAME, SPLASH_MODEL_NAME, FIRMWARE_VERSION};
   if (calibrate) speech.Lines.emplace_back(SPLASH_CALIBRATE);
