@@ -208,7 +208,7 @@ class Window:
         from . import StepError
         printed, answer = self.raw("print " + field)
         if answer != "ok":
-            raise KeyError(answer[len("error: "):] if answer.startswith("error: ") else answer)
+            raise KeyError(field)
         # "<field> <value> (pump N)"
         value = printed[-1].split()[1]
         try:

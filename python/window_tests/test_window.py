@@ -72,6 +72,8 @@ def test_connect_raises_the_module_s_errors(tq4_window):
     assert failed.value.png.startswith(b"\x89PNG") and len(failed.value.lcd) == 64
     # The same calls read the same window.
     assert tq4_window.screen == "ScreenMain" and "GNow" in tq4_window
+    with pytest.raises(KeyError):
+        tq4_window["NoSuchField"]
     assert tq4_window["GNow"] == int(tq4_window.step("print GNow")[0].split()[1])
     assert tq4_window.png().startswith(b"\x89PNG") and tq4_window.texts()
     tq4_window.keys("select")
