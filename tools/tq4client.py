@@ -28,6 +28,10 @@ Over TCP the simulator asks for its token first: the client reads it from the fi
 simulator wrote ($XDG_RUNTIME_DIR/tq4sim/token-PORT, else ~/.config/tq4sim/token-PORT; the
 simulator names it on standard error and in its status bar), or from the file named by
 TQ4_TOKEN_FILE, and sends "auth TOKEN" before any step.
+
+The module tq4 holds the same client with the calls of its instrument and its errors
+(tq4.connect(PATH); tq4.ExpectationFailed for "fail:", tq4.StepError for "error:"); this
+file stays for programs that have only the standard library.
 """
 
 import os

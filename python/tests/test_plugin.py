@@ -49,8 +49,9 @@ def test_the_fixtures_are_listed(tmp_path):
     # Loaded by its entry point: pytest names the distribution among its plugins.
     assert "plugins: " in done.stdout and "tq4-" in done.stdout.split("plugins: ")[1].splitlines()[0]
     assert "\ntq4\n" in done.stdout or "\ntq4 -- " in done.stdout
-    assert "tq4_on" in done.stdout
-    assert "--tq4-artifacts" in pytest_run(tmp_path, "--help").stdout
+    assert "tq4_on" in done.stdout and "tq4_window" in done.stdout
+    helped = pytest_run(tmp_path, "--help").stdout
+    assert all(option in helped for option in ("--tq4-artifacts", "--tq4-sim", "--tq4-display"))
 
 
 def test_a_failed_test_reports_the_lcd(tmp_path):

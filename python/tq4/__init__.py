@@ -8,6 +8,8 @@ a .scn file.
         dut.keys("select")
         dut.expect('text "MAIN MENU"', within=2)
         assert dut["GNow"] == 10
+
+tq4.connect(PATH) drives a running window (tq4sim --listen PATH) with the same calls.
 """
 import collections
 import os
@@ -15,7 +17,7 @@ import tempfile
 
 from . import _core
 
-__all__ = ["Instrument", "ExpectationFailed", "StepError", "InstrumentBusy", "Text", "FIELDS"]
+__all__ = ["Instrument", "ExpectationFailed", "StepError", "InstrumentBusy", "Text", "FIELDS", "Window", "connect"]
 
 InstrumentBusy = _core.InstrumentBusy
 
@@ -39,12 +41,15 @@ class ExpectationFailed(AssertionError):
     .lcd holds the LCD's 64 rows at that moment ('#' lit), .frame its 912 bytes, .png its
     picture, .failures every (message, frame) of the call."""
 
-    def __init__(self, failures):
+    def __init__(self, failures, listings=None):
         self.failures = failures
         message, frame = failures[0]
         self.message = message
         self.frame = frame
-        super().__init__("\n".join(f"{m}\n{_listing(f)}" for m, f in failures).rstrip("\n"))
+        # The window's answers carry the texts seen when each failed (listings); else they
+        # are read from each frame.
+        shown = [_listing(f) for _, f in failures] if listings is None else [_listed(l) for l in listings]
+        super().__init__("\n".join(f"{m}\n{t}" for (m, _), t in zip(failures, shown)).rstrip("\n"))
 
     @property
     def lcd(self):
@@ -69,7 +74,11 @@ def _texts(frame):
 
 
 def _listing(frame):
-    lines = [f"  {described}" for *_, described in _core.texts(frame)]
+    return _listed([described for *_, described in _core.texts(frame)])
+
+
+def _listed(described):
+    lines = [f"  {text}" for text in described]
     return "texts on the LCD:\n" + ("\n".join(lines) if lines else "  (no text)")
 
 
@@ -240,3 +249,7 @@ class Instrument:
         except ValueError as error:
             raise OSError(str(error)) from None
         return path
+
+
+# The running window through its control socket, with the same calls.
+from .window import Window, connect  # noqa: E402

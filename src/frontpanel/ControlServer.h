@@ -58,7 +58,8 @@ class ControlServer final : public QObject {
   // the current folder unless set. False, with the reason, when it is not a folder.
   bool SetFolder(const std::string& folder, std::string* error);
 
-  // Listens on where: a Unix socket's path, or tcp:ADDRESS:PORT with a loopback address.
+  // Listens on where: a Unix socket's path (alone or as unix:PATH), or tcp:ADDRESS:PORT with
+  // a loopback address.
   // A stale socket file (nobody listening) is replaced; a live one is refused, and so is a
   // folder anybody may write to without the sticky bit. TCP writes a random token to a
   // file for the user alone (TokenPath); clients must send it first. False, with the

@@ -160,7 +160,10 @@ bool ControlServer::SetFolder(const std::string& folder, std::string* error) {
 }
 
 bool ControlServer::Listen(const std::string& where, std::string* error) {
-  const bool listening = where.rfind("tcp:", 0) == 0 ? ListenTcp(where, error) : ListenUnix(where, error);
+  // "unix:PATH" names the socket's path as plainly as PATH alone does.
+  const bool unixPrefix = where.rfind("unix:", 0) == 0;
+  const bool listening = where.rfind("tcp:", 0) == 0 ? ListenTcp(where, error)
+                                                     : ListenUnix(unixPrefix ? where.substr(5) : where, error);
   if (!listening) return false;
   acceptNote_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
   connect(acceptNote_.get(), &QSocketNotifier::activated, this, [this] { AcceptAll(); });

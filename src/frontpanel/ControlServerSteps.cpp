@@ -4,8 +4,11 @@
 // one at a time on the window, in its pumps while the instrument runs.
 #include <algorithm>
 #include <sys/stat.h>
+#include <vector>
 
 #include "frontpanel/ControlServerParts.h"
+#include "lcd/LcdGeometry.h"
+#include "lcdtext/LcdTextFinder.h"
 #include "scenario/StepKinds.h"
 #include "scenario/TextKit.h"
 
@@ -25,6 +28,21 @@ std::string WithoutName(const std::string& text) {
   const std::string named = STEP_NAME + ": ";
   if (text.compare(0, named.size(), named) == 0) return text.substr(named.size());
   return text;
+}
+
+// The texts the LCD shows, as the runner lists them under a failure, on the answer's own
+// line: " | texts on the LCD: " and each text, separated by " | ".
+std::string TextsOnOneLine(const ScenarioHost& host) {
+  uint8_t frame[FRAME_BUFFER_SIZE];
+  host.ShownFrame(frame);
+  std::string line = " | texts on the LCD: ";
+  const std::vector<LcdTextPlace> places = ListLcdTexts(frame);
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (i > 0) line += " | ";
+    line += DescribeLcdTextPlace(places[i]);
+  }
+  if (places.empty()) line += "(no text)";
+  return line;
 }
 
 // Steps that only look: answered at once for every client, between two passes.
@@ -196,6 +214,8 @@ bool ControlServer::ServeHead(Client& client, bool mayAct) {
   Step& raw = *step;
   step->Host = std::make_unique<ControlHost>(*form_);
   step->Options.OffAtEnd = false;
+  // The pass numbers the answers name are the window's, as Panel.Pumps counts them.
+  step->Options.PassesBefore = step->Host->View().Pumps();
   step->Options.Finished = [this, &raw](const ScenarioOutcome& outcome) {
     if (raw.Done) return;
     std::string answerText;
@@ -205,8 +225,10 @@ bool ControlServer::ServeHead(Client& client, bool mayAct) {
       answerText += "ok\n";
     } else {
       const std::string message = WithoutName(outcome.Message);
-      answerText += (outcome.Status == ScenarioStatus::Failed ? "fail: " : "error: ") +
-                    message.substr(0, message.find('\n')) + "\n";
+      answerText += (outcome.Status == ScenarioStatus::Failed ? "fail: " : "error: ");
+      answerText += message.substr(0, message.find('\n'));
+      if (outcome.Status == ScenarioStatus::Failed) answerText += TextsOnOneLine(*raw.Host);
+      answerText += "\n";
     }
     FinishStep(raw, answerText);
   };

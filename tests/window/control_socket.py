@@ -103,6 +103,11 @@ def still_answers(where, what):
         check(False, f"after {what}: no answer ({error})")
 
 
+def pump_of(line):
+    """The window's pass an answer names: "... (pump N)"."""
+    return int(line.rsplit("(pump ", 1)[1].rstrip(")"))
+
+
 def runner_prints(steps, name):
     """Plays the steps in the runner; returns (LCD lines, {field: value})."""
     path = os.path.join(WORK, name)
@@ -251,8 +256,10 @@ def session_and_bad_clients():
     script = "print Panel.SliderY\nslider y 100\nslider y 200\nwait 5\nslider y 300\nprint Panel.SliderY\n"
     piped = subprocess.run(["socat", "-t", "30", "-", "UNIX-CONNECT:" + path], input=script,
                            capture_output=True, text=True, timeout=60)
-    check(piped.stdout.splitlines()[2:] == ["ok"] * 4 + ["Panel.SliderY 300 (pump 0)", "ok"] and
-          piped.stdout.startswith("Panel.SliderY "), f"socat with a half-close answered {piped.stdout!r} {piped.stderr!r}")
+    piped_lines = piped.stdout.splitlines()
+    check(piped_lines[2:6] == ["ok"] * 4 and piped_lines[7:] == ["ok"] and
+          piped_lines[6].startswith("Panel.SliderY 300 (pump ") and pump_of(piped_lines[6]) > pump_of(piped_lines[0]),
+          f"socat with a half-close answered {piped.stdout!r} {piped.stderr!r}")
     with Tq4Client(path) as sim:
         check(sim.field("Panel.SliderY") == 300, "the whole script piped through socat ran")
         sim.step("slider y 2048")
@@ -276,7 +283,8 @@ def session_and_bad_clients():
         answers = [sim.answer() for _ in range(3)]
         check(answers[0][1].startswith("error: the line is longer than 4096") and
               answers[1][1].startswith("error: the line is longer than 4096") and
-              answers[2] == ([f"Panel.SliderZ {slider_z} (pump 0)"], "ok"),
+              answers[2][1] == "ok" and answers[2][0][0].startswith(f"Panel.SliderZ {slider_z} (pump ") and
+              pump_of(answers[2][0][0]) > 0,
               f"over-long lines were answered {answers}")
     still_answers(path, "over-long lines")
 
@@ -416,7 +424,8 @@ def tcp_needs_the_token(port):
                            timeout=60)
     lines = piped.stdout.splitlines()
     check(len(lines) == 8 and lines[0] == "ok" and lines[1].startswith("Panel.SliderZ ") and
-          lines[3:6] == ["ok"] * 3 and lines[6] == "Panel.SliderZ 1200 (pump 0)",
+          lines[3:6] == ["ok"] * 3 and lines[6].startswith("Panel.SliderZ 1200 (pump ") and
+          pump_of(lines[6]) >= pump_of(lines[1]),
           f"nc -N with the token answered {lines} {piped.stderr!r}")
 
     # Another local user: cannot read the token, is refused without it, and no file is written.
