@@ -16,6 +16,7 @@ import os
 import tempfile
 
 from . import _core
+from .controls import Controls
 
 __all__ = ["Instrument", "ExpectationFailed", "StepError", "InstrumentBusy", "Text", "FIELDS", "Window", "connect"]
 
@@ -94,7 +95,7 @@ def _quoted(value):
     return value if isinstance(value, str) else str(value)
 
 
-class Instrument:
+class Instrument(Controls):
     """A fresh instrument: off, every field as at program start, sliders at 2048. Only one
     can be alive in a process (the instrument's state is one static record); close() it, or
     use it as a context manager, before taking another.
@@ -152,20 +153,6 @@ class Instrument:
         __tracebackhide__ = True
         self.run("button on\nwait 80")
 
-    def power_off(self):
-        __tracebackhide__ = True
-        self.step("button off")
-
-    def keys(self, *keys):
-        """Each key in turn with a pass to handle it: keys("select", "cw*2")."""
-        __tracebackhide__ = True
-        self.step("keys " + " ".join(keys))
-
-    def key(self, key):
-        """One key, handled by the next pass."""
-        __tracebackhide__ = True
-        self.step("key " + key)
-
     def sliders(self, y=None, z=None):
         __tracebackhide__ = True
         lines = []
@@ -175,35 +162,6 @@ class Instrument:
             lines.append(f"slider z {int(z)}")
         if lines:
             self.run("\n".join(lines))
-
-    def preset(self, caption):
-        __tracebackhide__ = True
-        self.step("preset " + caption)
-
-    def g(self, g):
-        """Sets the sliders so that the instrument reads g under the default calibration
-        (beyond 5.12 g the Y slider supplies the rest); the reading follows in passes."""
-        __tracebackhide__ = True
-        y, z = _core.slider_counts_for_g(float(g))
-        self.sliders(y=y, z=z)
-
-    def wait(self, passes):
-        __tracebackhide__ = True
-        self.step(f"wait {int(passes)}")
-
-    def tick(self, box, ticked=True):
-        """tick("calibrate", True), tick("keyfast", False)."""
-        __tracebackhide__ = True
-        self.step(f"tick {box} {'on' if ticked else 'off'}")
-
-    def expect(self, expectation, within=None):
-        """Any expect form of the language without its "expect": 'screen ScreenMain',
-        'GNow >= 10', 'text "MAIN MENU"'. within=N lets up to N passes go by until it holds."""
-        __tracebackhide__ = True
-        step = "expect " + expectation
-        if within is not None:
-            step += f" within {int(within)}"
-        self.step(step)
 
     # Reading.
     def __getitem__(self, field):

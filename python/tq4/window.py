@@ -12,6 +12,7 @@ import os
 import socket
 
 from . import _core
+from .controls import Controls
 
 # A "fail:" answer carries the texts on the LCD after this, separated by " | ".
 _TEXTS_MARK = " | texts on the LCD: "
@@ -50,7 +51,7 @@ def split_failure(answer):
     return message, (listed.split(" | ") if mark and listed != "(no text)" else [])
 
 
-class Window:
+class Window(Controls):
     """One connection to a running simulator. where: the socket's path, unix:PATH or
     tcp:HOST:PORT (whose token is read from its file unless given)."""
 
@@ -158,50 +159,12 @@ class Window:
         self.step("button on")
         self.step("wait 80")
 
-    def power_off(self):
-        __tracebackhide__ = True
-        self.step("button off")
-
-    def keys(self, *keys):
-        __tracebackhide__ = True
-        self.step("keys " + " ".join(keys))
-
-    def key(self, key):
-        __tracebackhide__ = True
-        self.step("key " + key)
-
     def sliders(self, y=None, z=None):
         __tracebackhide__ = True
         if y is not None:
             self.step(f"slider y {int(y)}")
         if z is not None:
             self.step(f"slider z {int(z)}")
-
-    def preset(self, caption):
-        __tracebackhide__ = True
-        self.step("preset " + caption)
-
-    def g(self, g):
-        """The sliders set so that the instrument reads g, as tq4.Instrument.g sets them."""
-        __tracebackhide__ = True
-        y, z = _core.slider_counts_for_g(float(g))
-        self.sliders(y=y, z=z)
-
-    def wait(self, passes):
-        __tracebackhide__ = True
-        self.step(f"wait {int(passes)}")
-
-    def tick(self, box, ticked=True):
-        __tracebackhide__ = True
-        self.step(f"tick {box} {'on' if ticked else 'off'}")
-
-    def expect(self, expectation, within=None):
-        """Any expect form without its "expect"; within=N lets up to N passes go by."""
-        __tracebackhide__ = True
-        step = "expect " + expectation
-        if within is not None:
-            step += f" within {int(within)}"
-        self.step(step)
 
     # Reading.
     def __getitem__(self, field):
