@@ -10,6 +10,7 @@ Usage: python3 bench/measure_control.py build/release/tq4sim [SECONDS]
 
 import os
 import random
+import shutil
 import socket
 import statistics
 import subprocess
@@ -102,6 +103,7 @@ def main():
         sim.wait()
         xvfb.terminate()
         xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
