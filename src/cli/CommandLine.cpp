@@ -103,15 +103,15 @@ bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syn
     const std::string unknown = "unknown option '" + std::string(argv[at]) + "'";
     const int index = code == '?' ? -1 : IndexOf(options, code == ':' ? optopt : code);
     if (index < 0) return Refuse(line, unknown);
-    const OptionSpec& spec = options[static_cast<size_t>(index)];
+    const OptionSpec& given = options[static_cast<size_t>(index)];
     // getopt_long takes "--rec" for "--record"; here a name is spelled whole, so that a new
     // option never changes what an old command line means.
-    if (isLong && WrittenName(argv[at]) != spec.Name) return Refuse(line, unknown);
-    if (spec.Takes != nullptr && (code == ':' || optarg == nullptr || optarg[0] == '\0')) {
-      const std::string written = isLong ? std::string("--") + spec.Name : std::string("-") + spec.Short;
-      return Refuse(line, written + " takes " + spec.Takes);
+    if (isLong && WrittenName(argv[at]) != given.Name) return Refuse(line, unknown);
+    if (given.Takes != nullptr && (code == ':' || optarg == nullptr || optarg[0] == '\0')) {
+      const std::string written = isLong ? std::string("--") + given.Name : std::string("-") + given.Short;
+      return Refuse(line, written + " takes " + given.Takes);
     }
-    line->Options.push_back({spec.Id, spec.Takes != nullptr ? optarg : ""});
+    line->Options.push_back({given.Id, given.Takes != nullptr ? optarg : ""});
   }
   for (int i = optind; i < argc; ++i) {
     if (!TakeOperand(syntax, argv[i], line)) return false;
