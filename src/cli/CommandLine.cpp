@@ -32,7 +32,7 @@ std::string_view WrittenName(const char* arg) {
 }
 
 // The option of the table that getopt_long's code names; -1 when none does.
-int IndexOf(std::span<const OptionSpec> options, int code) {
+int IndexOf(std::span<const OptionRule> options, int code) {
   if (code >= LONG_BASE) return code - LONG_BASE;
   for (size_t i = 0; i < options.size(); ++i) {
     if (options[i].Short != 0 && options[i].Short == code) return static_cast<int>(i);
@@ -56,7 +56,7 @@ bool TakeOperand(const CommandSyntax& syntax, const char* arg, CommandLine* line
 
 bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syntax, CommandLine* line) {
   if (argc < 1) return true;
-  const std::span<const OptionSpec> options = syntax.Options;
+  const std::span<const OptionRule> options = syntax.Options;
   // '-': operands are returned in place (code 1), so argv is never permuted; ':': a missing
   // value is told apart from an unknown option, and getopt prints nothing itself.
   std::string shorts = "-:";
@@ -103,7 +103,7 @@ bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syn
     const std::string unknown = "unknown option '" + std::string(argv[at]) + "'";
     const int index = code == '?' ? -1 : IndexOf(options, code == ':' ? optopt : code);
     if (index < 0) return Refuse(line, unknown);
-    const OptionSpec& given = options[static_cast<size_t>(index)];
+    const OptionRule& given = options[static_cast<size_t>(index)];
     // getopt_long takes "--rec" for "--record"; here a name is spelled whole, so that a new
     // option never changes what an old command line means.
     if (isLong && WrittenName(argv[at]) != given.Name) return Refuse(line, unknown);

@@ -9,7 +9,7 @@
 // An option a program takes: --Name (and -Short when it has one letter), with a value when
 // Takes names what the value is ("a file"); the problem of a missing value reads
 // "--Name takes a file". Id is the program's own number for it.
-struct OptionSpec {
+struct OptionRule {
   const char* Name;
   char Short;
   const char* Takes;
@@ -25,7 +25,7 @@ struct PassThroughOption {
 
 // What a program's command line may hold.
 struct CommandSyntax {
-  std::span<const OptionSpec> Options;
+  std::span<const OptionRule> Options;
   bool TakesOperands = true;  // false: any argument that is no option is refused
   std::span<const PassThroughOption> PassThrough = {};
 };

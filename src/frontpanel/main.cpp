@@ -161,7 +161,7 @@ struct Options {
 enum OptionId { HELP, VERSION, RECORD, PLAY, LISTEN, LISTEN_IDLE, LISTEN_FOLDER, G_FROM, G_SMOOTH };
 
 // The options, with what the value of each is; Qt's own options pass through to Qt.
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionRule OPTIONS[] = {
     {"help", 'h', nullptr, HELP},
     {"version", 0, nullptr, VERSION},
     {"record", 0, "a file", RECORD},

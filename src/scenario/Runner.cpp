@@ -73,7 +73,7 @@ enum OptionId {
 };
 
 // The options, with what the value of each is.
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionRule OPTIONS[] = {
     {"check", 0, nullptr, CHECK},
     {"no-pictures", 0, nullptr, NO_PICTURES},
     {"stop-at-first", 0, nullptr, STOP_AT_FIRST},

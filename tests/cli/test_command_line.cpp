@@ -13,7 +13,7 @@ namespace {
 
 enum Id { HELP, CHECK, RECORD, OUTPUT };
 
-constexpr OptionSpec OPTIONS[] = {
+constexpr OptionRule OPTIONS[] = {
     {"help", 'h', nullptr, HELP},
     {"check", 0, nullptr, CHECK},
     {"record", 0, "a file", RECORD},
