@@ -4,7 +4,7 @@
 
 The command runs with TMPDIR set to a fresh folder of its own inside the first watched folder
 (short, so that sockets made there stay within the length a socket's path may have), and with
-the XDG folders of a session of its own beside it. After it, TMPDIR must be empty, and no
+the home and XDG folders of a session of its own beside it. After it, TMPDIR must be empty, and no
 watched folder may hold an entry it did not hold
 before: that catches what ignores TMPDIR (a hard-coded /tmp, the X server's sockets, a
 browser's or a speech server's files). Entries that were there before, and what is in them,
@@ -29,10 +29,12 @@ SYSTEM_FOLDERS = {"/tmp/.X11-unix", "/tmp/.ICE-unix"}
 SETTLE_SECONDS = 3
 # The folders of the tests' own session, in the private folder. Only TMPDIR is the tests'
 # business; the others are what the desktop programs they start keep for a user (the
-# accessibility bus's and dconf's runtime files, the browsers' settings and caches), which
-# would otherwise go to $HOME, and which end with the session.
+# accessibility bus's and dconf's runtime files, the browsers' settings, caches and
+# downloads), which would otherwise go to the user's home, and which end with the session.
+# HOME itself is the session's too: Firefox keeps ~/.mozilla and Chromium saves into
+# ~/Downloads whatever the XDG folders say.
 SESSION = [("TMPDIR", "tmp"), ("XDG_RUNTIME_DIR", "run"), ("XDG_CACHE_HOME", "cache"),
-           ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data")]
+           ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"), ("HOME", "home")]
 
 
 def default_watches():

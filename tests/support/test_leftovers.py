@@ -24,8 +24,8 @@ CASES = [
     ("a failing command that left nothing", "exit 4", 4, []),
     ("the command ended by a signal", "kill -TERM $$", 143, []),
     ("entries there before are not the command's", "touch $SHARED/old/inside; rm $SHARED/gone", 0, []),
-    ("a session's runtime files, caches and settings are its own and end with it",
-     'for d in "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"; do '
+    ("a session's home, runtime files, caches and settings are its own and end with it",
+     'for d in "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"; do '
      'case $d in "$WATCHED_TMP"/*) touch "$d/kept" ;; *) exit 9 ;; esac; done; '
      '[ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ]', 0, []),
 ]
