@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/Language.h"
 #include "cli/QtOptions.h"
 #include "frontpanel/Application.h"
 #include "frontpanel/ControlServer.h"
@@ -135,6 +136,8 @@ void Usage(std::FILE* to) {
       "                     counts, a datagram; at most one value a pass), such as a flight\n"
       "                     simulator sends; bound to 127.0.0.1 unless udp:ADDRESS:PORT is given\n"
       "  --g-smooth N       feeds the mean of the last N live values (1 to 600) for noisy streams\n"
+      "  --lang en|fr       the window's language (default: the desktop's, French when its\n"
+      "                     locale is French); the instrument's own LANG is set on its LCD\n"
       "  --version          prints the version\n"
       "  --help             prints this text\n"
       "%s"
@@ -156,9 +159,10 @@ struct Options {
   std::string ListenFolder;
   std::string GFrom;
   std::string GSmooth;
+  UiLanguage Language = LanguageFromEnvironment();
 };
 
-enum OptionId { HELP, VERSION, RECORD, PLAY, LISTEN, LISTEN_IDLE, LISTEN_FOLDER, G_FROM, G_SMOOTH };
+enum OptionId { HELP, VERSION, RECORD, PLAY, LISTEN, LISTEN_IDLE, LISTEN_FOLDER, G_FROM, G_SMOOTH, LANG };
 
 // The options, with what the value of each is; Qt's own options pass through to Qt.
 constexpr OptionRule OPTIONS[] = {
@@ -171,6 +175,7 @@ constexpr OptionRule OPTIONS[] = {
     {"listen-folder", 0, "a folder", LISTEN_FOLDER},
     {"g-from", 0, "udp:PORT", G_FROM},
     {"g-smooth", 0, "a number of values", G_SMOOTH},
+    {"lang", 0, "en or fr", LANG},
 };
 
 // False, with the problem, when the command line is not understood.
@@ -191,6 +196,12 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) 
       case LISTEN_FOLDER: options->ListenFolder = given.Value; break;
       case G_FROM: options->GFrom = given.Value; break;
       case G_SMOOTH: options->GSmooth = given.Value; break;
+      case LANG:
+        if (!ReadLanguage(given.Value, &options->Language)) {
+          *problem = "--lang takes en or fr, not '" + given.Value + "'";
+          return false;
+        }
+        break;
     }
   }
   return true;

@@ -32,6 +32,10 @@ set(cases
   "--rec ${dir}/r.scn | 2 | tq4sim: unknown option '--rec'"
   "-- stray | 2 | tq4sim: unexpected argument 'stray'"
   "-platform offscreen -display --help --version | 0 | tq4sim ${VERSION}"
+  # The window's language: en or fr, nothing else.
+  "--lang de | 2 | tq4sim: --lang takes en or fr, not 'de'"
+  "--lang | 2 | tq4sim: --lang takes en or fr"
+  "--lang=fr --version | 0 | tq4sim ${VERSION}"
 )
 foreach(case IN LISTS cases)
   string(REPLACE " | " ";" fields "${case}")
