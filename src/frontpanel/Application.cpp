@@ -16,7 +16,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   } catch (const std::exception& error) {
     HandleException(QString::fromLocal8Bit(error.what()));
   } catch (...) {
-    HandleException(QStringLiteral("An unknown error occurred."));
+    HandleException(tr("An unknown error occurred."));
   }
   return false;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 
 class TApplication final : public QApplication {
+  Q_DECLARE_TR_FUNCTIONS(TApplication)
+
  public:
   TApplication(int& argc, char** argv);
 

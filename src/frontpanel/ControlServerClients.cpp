@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The control socket's clients: accepted, read into queues of lines, answered, told and
 // closed when idle, dropped when gone; and the status bar's count of them.
+#include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -292,7 +293,13 @@ void ControlServer::Housekeeping() {
 void ControlServer::ShowStatus() {
   if (form_ == nullptr) return;
   const int count = Clients();
-  QString text = QStringLiteral("Listening on %1").arg(where_);
-  if (!tokenPath_.empty()) text += QStringLiteral(" (token in %1)").arg(QString::fromStdString(tokenPath_));
-  form_->SetStatus(statusPart_, text + QStringLiteral(": %1 client%2").arg(count).arg(count == 1 ? "" : "s"));
+  QString text = QCoreApplication::translate("ControlServer", "Listening on %1").arg(where_);
+  if (!tokenPath_.empty()) {
+    text += QCoreApplication::translate("ControlServer", " (token in %1)").arg(QString::fromStdString(tokenPath_));
+  }
+  // English says "1 client" and "0 clients"; the plural form of the other counts is the
+  // catalogue's (French says "0 client").
+  text += count == 1 ? QCoreApplication::translate("ControlServer", ": 1 client")
+                     : QCoreApplication::translate("ControlServer", ": %n clients", nullptr, count);
+  form_->SetStatus(statusPart_, text);
 }

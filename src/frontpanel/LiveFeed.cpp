@@ -2,6 +2,7 @@
 // Live G from datagrams.
 #include "frontpanel/LiveFeed.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QSlider>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <netinet/in.h>
 #include <sstream>
 #include <string>
@@ -253,27 +255,49 @@ void LiveFeed::CheckStale() {
   }
   ShowStatus();
   if (form_ == nullptr) return;
-  form_->DescribeStatus(stale_ ? QStringLiteral("Live G stale: no value since %1; the sliders hold the last value, %2")
-                                      .arg(lastValueClock_, LastText())
-                                : QStringLiteral("Live G values are coming again"));
+  form_->DescribeStatus(
+      stale_ ? QCoreApplication::translate("LiveFeed", "Live G stale: no value since %1; the sliders hold the last value, %2")
+                   .arg(lastValueClock_, LastText())
+             : QCoreApplication::translate("LiveFeed", "Live G values are coming again"));
 }
 
 QString LiveFeed::LastText() const {
   if (!hasLast_) return {};
-  return lastInG_ ? QStringLiteral("%1 g%2").arg(lastG_, 0, 'f', 2).arg(std::fabs(lastG_) > 5.12 ? " (clipped)" : "")
-                  : QStringLiteral("%1,%2 counts").arg(lastRow_.Y).arg(lastRow_.Z);
+  // The translation may format the value in its locale's way (%L1).
+  return lastInG_ ? QCoreApplication::translate("LiveFeed", "%1 g%2")
+                        .arg(lastG_, 0, 'f', 2)
+                        .arg(std::fabs(lastG_) > 5.12 ? QCoreApplication::translate("LiveFeed", " (clipped)") : QString())
+                  : QCoreApplication::translate("LiveFeed", "%1,%2 counts").arg(lastRow_.Y).arg(lastRow_.Z);
 }
+
+namespace {
+
+// Counts in the status text go to the catalogue as %n, so that a translation agrees with
+// them. %n takes an int: a larger count (never seen in practice) is given as the largest
+// int, which takes the plural form, and written whole afterwards.
+int AsN(uint64_t count) { return static_cast<int>(std::min<uint64_t>(count, std::numeric_limits<int>::max())); }
+
+QString Whole(QString text, uint64_t count) {
+  if (count > static_cast<uint64_t>(AsN(count))) text.replace(QString::number(AsN(count)), QString::number(count));
+  return text;
+}
+
+}  // namespace
 
 void LiveFeed::ShowStatus() {
   if (form_ == nullptr) return;
   QString text;
   if (stale_) {
-    text = QStringLiteral("Live G stale since %1 (%2): last %3").arg(lastValueClock_, where_, LastText());
+    text = QCoreApplication::translate("LiveFeed", "Live G stale since %1 (%2): last %3")
+               .arg(lastValueClock_, where_, LastText());
   } else {
-    text = QStringLiteral("Live G from %1: %2 values/s").arg(where_).arg(perSecond_, 0, 'f', 0);
-    if (hasLast_) text += QStringLiteral(", last %1").arg(LastText());
+    text = QCoreApplication::translate("LiveFeed", "Live G from %1: %2 values/s").arg(where_).arg(perSecond_, 0, 'f', 0);
+    if (hasLast_) text += QCoreApplication::translate("LiveFeed", ", last %1").arg(LastText());
   }
-  text += QStringLiteral(", %1 ignored").arg(ignored_);
-  if (dropped_ > 0) text += QStringLiteral(", %1 dropped by the system").arg(dropped_);
+  text += Whole(QCoreApplication::translate("LiveFeed", ", %n ignored", nullptr, AsN(ignored_)), ignored_);
+  if (dropped_ > 0) {
+    const auto dropped = static_cast<uint64_t>(dropped_);
+    text += Whole(QCoreApplication::translate("LiveFeed", ", %n dropped by the system", nullptr, AsN(dropped)), dropped);
+  }
   form_->SetStatus(statusPart_, text);
 }

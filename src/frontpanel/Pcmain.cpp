@@ -105,18 +105,16 @@ Widget* Place(Widget* widget, const char* name, int left, int top, int width, in
   return widget;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int left, int top, int width,
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int width,
                   int height) {
-  auto* label =
-      Place(new QLabel(QString::fromLatin1(text), parent), name, left, top, width, height);
+  auto* label = Place(new QLabel(text, parent), name, left, top, width, height);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top,
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left, int top,
                         int width, int height) {
-  auto* button =
-      Place(new QPushButton(QString::fromLatin1(caption), parent), name, left, top, width, height);
+  auto* button = Place(new QPushButton(caption, parent), name, left, top, width, height);
   button->setAutoDefault(false);
   return button;
 }
@@ -131,15 +129,28 @@ ChannelSlider* MakeSlider(QWidget* parent, const char* name, int left, int top) 
   return slider;
 }
 
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* caption, int left, int top) {
-  return Place(new QCheckBox(QString::fromLatin1(caption), parent), name, left, top, 97, 17);
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption, int left, int top) {
+  return Place(new QCheckBox(caption, parent), name, left, top, 97, 17);
 }
+
+// The presets' captions as the window shows them: "1G" and "0G" are printed on the instrument
+// and stay in every language; the orientations are words. Listed here for the catalogue, in
+// the order of the presets' table.
+const char* const PRESET_CAPTIONS[] = {
+    QT_TRANSLATE_NOOP("TForm1", "1G"),   QT_TRANSLATE_NOOP("TForm1", "0G"),
+    QT_TRANSLATE_NOOP("TForm1", "Left"), QT_TRANSLATE_NOOP("TForm1", "Right"),
+    QT_TRANSLATE_NOOP("TForm1", "Down"),
+};
+static_assert(std::size(PRESET_CAPTIONS) == ORIENTATION_PRESET_COUNT, "one caption per preset");
+
+QString PresetCaption(int index) { return TForm1::tr(ORIENTATION_PRESETS[index].Caption); }
 
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   pausedPart_ = AddStatusPart(PAUSED_ORDER);
   setObjectName(QStringLiteral("Form1"));
+  // The product's name, the same in every language.
   setWindowTitle(QStringLiteral("Corvane Meridel TQ-4"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -157,16 +168,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image2->setPixmap(QPixmap::fromImage(face.Image));
 
-  Label13 = MakeLabel(this, "Label13", "0", 408, 16, 6, NUMBER_LABEL_HEIGHT);
+  Label13 = MakeLabel(this, "Label13", QStringLiteral("0"), 408, 16, 6, NUMBER_LABEL_HEIGHT);
   Shape1 = Place(new LedShape(this, QColor::fromRgb(COLOUR_LED_RED)), "Shape1", 142, 16, 28, 27);
   Image3 = Place(new ClickArea(this), "Image3", 65, 234, 49, 49);
   Image5 = Place(new ClickArea(this), "Image5", 132, 246, 49, 49);
   Image6 = Place(new ClickArea(this), "Image6", 196, 234, 49, 49);
-  Label1 = MakeLabel(this, "Label1", "GForce Y", 344, 16, 45, 13);
-  Label2 = MakeLabel(this, "Label2", "GForce Z", 344, 48, 45, 13);
-  Label3 = MakeLabel(this, "Label3", "0", 408, 48, 6, NUMBER_LABEL_HEIGHT);
-  Button1 = MakeButton(this, "Button1", "ON", 24, 328, 129, 49);
-  Button2 = MakeButton(this, "Button2", "OFF", 176, 328, 137, 49);
+  Label1 = MakeLabel(this, "Label1", tr("GForce Y"), 344, 16, 45, 13);
+  Label2 = MakeLabel(this, "Label2", tr("GForce Z"), 344, 48, 45, 13);
+  Label3 = MakeLabel(this, "Label3", QStringLiteral("0"), 408, 48, 6, NUMBER_LABEL_HEIGHT);
+  Button1 = MakeButton(this, "Button1", QStringLiteral("ON"), 24, 328, 129, 49);
+  Button2 = MakeButton(this, "Button2", QStringLiteral("OFF"), 176, 328, 137, 49);
   TrackBar1 = MakeSlider(this, "TrackBar1", 448, 8);
   StatusBar1 = Place(new StatusLine(this), "StatusBar1", 0, 385, CLIENT_WIDTH, 19);
   StatusBar1->setSizeGripEnabled(false);
@@ -182,20 +193,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Image1 = Place(new LcdImage(Panel1, panelColour, COLOUR_LCD_UNLIT), "Image1", 1, 1,
                  LCD_IMAGE_WIDTH, LCD_IMAGE_HEIGHT);
 
-  CheckBox2 = MakeCheckBox(this, "CheckBox2", "Calibrate", 360, 88);
-  CheckBox3 = MakeCheckBox(this, "CheckBox3", "KeyFast", 472, 88);
+  CheckBox2 = MakeCheckBox(this, "CheckBox2", tr("Calibrate"), 360, 88);
+  CheckBox3 = MakeCheckBox(this, "CheckBox3", tr("KeyFast"), 472, 88);
   TrackBar2 = MakeSlider(this, "TrackBar2", 447, 40);
-  Button3 = MakeButton(this, "Button3", "AntiClockwise", 236, 285, 75, 25);
-  Button4 = MakeButton(this, "Button4", "Clockwise", 1, 285, 65, 25);
-  GroupBox1 = Place(new QGroupBox(QStringLiteral(" Unit Orientation "), this), "GroupBox1", 384,
+  Button3 = MakeButton(this, "Button3", tr("AntiClockwise"), 236, 285, 75, 25);
+  Button4 = MakeButton(this, "Button4", tr("Clockwise"), 1, 285, 65, 25);
+  GroupBox1 = Place(new QGroupBox(tr(" Unit Orientation "), this), "GroupBox1", 384,
                     120, 185, 153);
-  Button5 = MakeButton(GroupBox1, "Button5", ORIENTATION_PRESETS[0].Caption, 14, 24, 75, 25);
-  Button6 = MakeButton(GroupBox1, "Button6", ORIENTATION_PRESETS[1].Caption, 102, 24, 75, 25);
-  Button7 = MakeButton(GroupBox1, "Button7", ORIENTATION_PRESETS[2].Caption, 14, 72, 75, 25);
-  Button8 = MakeButton(GroupBox1, "Button8", ORIENTATION_PRESETS[3].Caption, 102, 72, 75, 25);
-  Button9 = MakeButton(GroupBox1, "Button9", ORIENTATION_PRESETS[4].Caption, 54, 112, 75, 25);
-  Button10 = MakeButton(this, "Button10", "Calibrate 1G", 392, 304, 75, 25);
-  Button11 = MakeButton(this, "Button11", "Calibrate 0G", 488, 304, 75, 25);
+  Button5 = MakeButton(GroupBox1, "Button5", PresetCaption(0), 14, 24, 75, 25);
+  Button6 = MakeButton(GroupBox1, "Button6", PresetCaption(1), 102, 24, 75, 25);
+  Button7 = MakeButton(GroupBox1, "Button7", PresetCaption(2), 14, 72, 75, 25);
+  Button8 = MakeButton(GroupBox1, "Button8", PresetCaption(3), 102, 72, 75, 25);
+  Button9 = MakeButton(GroupBox1, "Button9", PresetCaption(4), 54, 112, 75, 25);
+  Button10 = MakeButton(this, "Button10", tr("Calibrate 1G"), 392, 304, 75, 25);
+  Button11 = MakeButton(this, "Button11", tr("Calibrate 0G"), 488, 304, 75, 25);
   Button10->hide();
   Button11->hide();
 
@@ -331,25 +342,25 @@ void TForm1::DescribeControls() {
     const char* Detail;
   };
   const Description descriptions[] = {
-      {Image3, "F1 key", "F1 key (keyboard: F1)",
-       "Presses the instrument's F1 key. Keyboard: F1."},
-      {Image5, "Knob",
-       "Knob: click to push (keyboard: Return)\n"
-       "Wheel to turn, towards you clockwise\n"
-       "(keyboard: Ctrl+Right, Ctrl+Left)",
-       "Pushes the instrument's knob; the mouse wheel turns it, towards you clockwise. "
-       "Keyboard: Return or Enter pushes, Ctrl+Right turns clockwise, Ctrl+Left anticlockwise."},
-      {Image6, "F2 key", "F2 key (keyboard: F2)",
-       "Presses the instrument's F2 key. Keyboard: F2."},
-      {Button4, nullptr, "Turn the knob clockwise (keyboard: Ctrl+Right)", nullptr},
-      {Button3, nullptr, "Turn the knob anticlockwise (keyboard: Ctrl+Left)", nullptr},
+      {Image3, QT_TR_NOOP("F1 key"), QT_TR_NOOP("F1 key (keyboard: F1)"),
+       QT_TR_NOOP("Presses the instrument's F1 key. Keyboard: F1.")},
+      {Image5, QT_TR_NOOP("Knob"),
+       QT_TR_NOOP("Knob: click to push (keyboard: Return)\n"
+                  "Wheel to turn, towards you clockwise\n"
+                  "(keyboard: Ctrl+Right, Ctrl+Left)"),
+       QT_TR_NOOP("Pushes the instrument's knob; the mouse wheel turns it, towards you clockwise. "
+                  "Keyboard: Return or Enter pushes, Ctrl+Right turns clockwise, Ctrl+Left anticlockwise.")},
+      {Image6, QT_TR_NOOP("F2 key"), QT_TR_NOOP("F2 key (keyboard: F2)"),
+       QT_TR_NOOP("Presses the instrument's F2 key. Keyboard: F2.")},
+      {Button4, nullptr, QT_TR_NOOP("Turn the knob clockwise (keyboard: Ctrl+Right)"), nullptr},
+      {Button3, nullptr, QT_TR_NOOP("Turn the knob anticlockwise (keyboard: Ctrl+Left)"), nullptr},
   };
   for (const Description& description : descriptions) {
-    description.Control->setToolTip(QString::fromLatin1(description.ToolTip));
+    description.Control->setToolTip(tr(description.ToolTip));
     description.Control->installEventFilter(this);
     if (description.Name != nullptr) {
-      description.Control->setAccessibleName(QString::fromLatin1(description.Name));
-      description.Control->setAccessibleDescription(QString::fromLatin1(description.Detail));
+      description.Control->setAccessibleName(tr(description.Name));
+      description.Control->setAccessibleDescription(tr(description.Detail));
     }
   }
 }
@@ -532,7 +543,7 @@ void TForm1::PumpEvents() {
 void TForm1::TogglePause() {
   paused_ = !paused_;
   stepping_ = false;
-  SetStatus(pausedPart_, paused_ ? QStringLiteral("Paused (Pause resumes, F10 steps one pass)") : QString());
+  SetStatus(pausedPart_, paused_ ? tr("Paused (Pause resumes, F10 steps one pass)") : QString());
 }
 
 void TForm1::StepOnePass() {
@@ -554,7 +565,7 @@ void TForm1::WaitWhilePaused() {
       break;
     }
     if (!shown) {
-      SetStatus(pausedPart_, QStringLiteral("Paused at pass %1 (Pause resumes, F10 steps one pass)").arg(pumps_));
+      SetStatus(pausedPart_, tr("Paused at pass %1 (Pause resumes, F10 steps one pass)").arg(pumps_));
       shown = true;
     }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

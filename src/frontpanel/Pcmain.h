@@ -5,6 +5,7 @@
 // "Calibrate", writes the LCD image and the LED, and pumps the window's events through it.
 // Its jobs (recording, playing, the control socket, the live G) reach it as a WindowLink.
 #pragma once
+#include <QCoreApplication>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,10 @@ class QStatusBar;
 class SessionRecorder;
 
 class TForm1 final : public QWidget, public Panel, public WindowLink {
+  // The window's words are translated in the context "TForm1" (QWidget's own tr would use
+  // "QWidget").
+  Q_DECLARE_TR_FUNCTIONS(TForm1)
+
  public:
   // Builds the window and attaches it as the instrument's panel. The instrument is off.
   explicit TForm1(QWidget* parent = nullptr);

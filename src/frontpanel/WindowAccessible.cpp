@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -92,7 +93,8 @@ QAccessibleInterface* WindowFactory(const QString&, QObject* object) {
 }
 
 void DescribeSliderValue(QSlider* slider) {
-  slider->setAccessibleDescription(QStringLiteral("%1 counts (0 to %2)").arg(slider->value()).arg(slider->maximum()));
+  slider->setAccessibleDescription(
+      QCoreApplication::translate("WindowAccessible", "%1 counts (0 to %2)").arg(slider->value()).arg(slider->maximum()));
 }
 
 }  // namespace
@@ -105,14 +107,16 @@ void MakeWindowAccessible(TForm1& window) {
   (void)installed;
 
   window.Button1->setAccessibleDescription(
-      QStringLiteral("Powers the instrument on: the splash, then the main display. Pressed while on, it starts again."));
-  window.Button2->setAccessibleDescription(QStringLiteral("Powers the instrument off."));
+      QCoreApplication::translate("WindowAccessible", "Powers the instrument on: the splash, then the main display. "
+                                                      "Pressed while on, it starts again."));
+  window.Button2->setAccessibleDescription(QCoreApplication::translate("WindowAccessible", "Powers the instrument off."));
   QPushButton* const presets[] = {window.Button5, window.Button6, window.Button7, window.Button8, window.Button9};
   for (int i = 0; i < ORIENTATION_PRESET_COUNT; ++i) {
     const OrientationPreset& preset = ORIENTATION_PRESETS[i];
     presets[i]->setAccessibleDescription(
-        QStringLiteral("Unit orientation %1: sets GForce Y to %2 and GForce Z to %3 counts.")
-            .arg(QString::fromLatin1(preset.Caption))
+        QCoreApplication::translate("WindowAccessible",
+                                    "Unit orientation %1: sets GForce Y to %2 and GForce Z to %3 counts.")
+            .arg(presets[i]->text())
             .arg(preset.SliderY)
             .arg(preset.SliderZ));
   }
@@ -129,11 +133,13 @@ void MakeWindowAccessible(TForm1& window) {
     QSlider* slider = pair.Slider;
     QObject::connect(slider, &QSlider::valueChanged, slider, [slider] { DescribeSliderValue(slider); });
   }
-  window.Label13->setAccessibleDescription(QStringLiteral("GForce Y position, shown once the slider has moved"));
-  window.Label3->setAccessibleDescription(QStringLiteral("GForce Z position, shown once the slider has moved"));
-  window.StatusBar1->setAccessibleName(QStringLiteral("Status"));
-  window.Image2->setAccessibleName(QStringLiteral("Instrument face"));
-  window.Panel1->setAccessibleName(QStringLiteral("LCD panel"));
+  window.Label13->setAccessibleDescription(
+      QCoreApplication::translate("WindowAccessible", "GForce Y position, shown once the slider has moved"));
+  window.Label3->setAccessibleDescription(
+      QCoreApplication::translate("WindowAccessible", "GForce Z position, shown once the slider has moved"));
+  window.StatusBar1->setAccessibleName(QCoreApplication::translate("WindowAccessible", "Status"));
+  window.Image2->setAccessibleName(QCoreApplication::translate("WindowAccessible", "Instrument face"));
+  window.Panel1->setAccessibleName(QCoreApplication::translate("WindowAccessible", "LCD panel"));
 
   // Never shown: not focusable either, and out of the accessible tree (AccessibleWindow).
   for (QPushButton* hidden : {window.Button10, window.Button11}) hidden->setFocusPolicy(Qt::NoFocus);

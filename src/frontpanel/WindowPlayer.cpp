@@ -2,6 +2,7 @@
 // Scenarios and G profiles played in the window.
 #include "frontpanel/WindowPlayer.h"
 
+#include <QCoreApplication>
 #include <ostream>
 #include <sstream>
 
@@ -50,8 +51,9 @@ WindowPlayer::WindowPlayer(WindowLink& form, std::ostream& out, std::ostream& er
     current_->Host->Release();
     finished_ = true;
     form_.SetStatus(status_,
-                    QString::fromStdString(StemOf(current_->Path)) +
-                        QStringLiteral(": stopped, the instrument was switched off before the profile was over"));
+                    QCoreApplication::translate("WindowPlayer",
+                                                "%1: stopped, the instrument was switched off before the profile was over")
+                        .arg(QString::fromStdString(StemOf(current_->Path))));
   });
 }
 
@@ -75,7 +77,7 @@ void WindowPlayer::Reject(const std::string& path, const std::string& problems) 
   err_.flush();
   const std::string first = problems.substr(0, problems.find('\n'));
   form_.SetStatus(status_,
-                  QStringLiteral("Cannot play %1: %2").arg(QString::fromStdString(path), QString::fromStdString(first)));
+                  QCoreApplication::translate("WindowPlayer", "Cannot play %1: %2").arg(QString::fromStdString(path), QString::fromStdString(first)));
 }
 
 bool WindowPlayer::Prepare(const std::string& path, const std::string& scenarioText) {
@@ -104,7 +106,7 @@ void WindowPlayer::PlayFile(const QString& path) {
   // From a fresh window, as the runner plays from a fresh panel: the instrument goes off
   // first, and the play starts once every power-on has returned.
   if (form_.OnDepth() > 0) form_.SwitchOff();
-  form_.SetStatus(status_, QStringLiteral("Starting %1").arg(path));
+  form_.SetStatus(status_, QCoreApplication::translate("WindowPlayer", "Starting %1").arg(path));
   waitForOff_.start();
 }
 
@@ -122,7 +124,7 @@ void WindowPlayer::Dropped(const QString& path) {
   } else if (form_.OnDepth() > 0) {
     FeedProfile(path);
   } else {
-    form_.SetStatus(status_, QStringLiteral("A G profile plays into the running instrument: press ON, then drop it"));
+    form_.SetStatus(status_, QCoreApplication::translate("WindowPlayer", "A G profile plays into the running instrument: press ON, then drop it"));
   }
 }
 
@@ -136,7 +138,7 @@ void WindowPlayer::Begin() {
   play.Options.ArtifactsStem = StemOf(play.Path);
   const QString name = QString::fromStdString(FileNameOf(play.Path));
   play.Options.StepStarted = [this, name](const ScenarioStep& step) {
-    if (failures_ == 0) form_.SetStatus(status_, QStringLiteral("Playing %1, line %2").arg(name).arg(step.Line));
+    if (failures_ == 0) form_.SetStatus(status_, QCoreApplication::translate("WindowPlayer", "Playing %1, line %2").arg(name).arg(step.Line));
   };
   play.Options.StepFailed = [this](const std::string& message) {
     ++failures_;

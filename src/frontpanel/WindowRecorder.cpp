@@ -2,6 +2,7 @@
 // Recording the window as a scenario.
 #include "frontpanel/WindowRecorder.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <ctime>
 #include <memory>
@@ -25,14 +26,14 @@ void WindowRecorder::Attach(WindowLink& form, std::ostream& err) {
   status_ = form.AddStatusPart(STATUS_ORDER);
   form.SetRecorder(&session_);
   form.SetStatus(status_,
-                 QStringLiteral("Recording to %1").arg(QString::fromStdString(session_.Path())));
+                 QCoreApplication::translate("WindowRecorder", "Recording to %1").arg(QString::fromStdString(session_.Path())));
   form.OnClosing([this] { Finish(); });
   session_.OnFailure([this, &err](const std::string& reason) {
     err << "tq4sim: the recording stopped: " << reason << "\n";
     err.flush();
     if (form_ != nullptr) {
       form_->SetStatus(status_,
-                       QStringLiteral("RECORDING STOPPED: %1").arg(QString::fromStdString(reason)));
+                       QCoreApplication::translate("WindowRecorder", "RECORDING STOPPED: %1").arg(QString::fromStdString(reason)));
     }
   });
 }

@@ -30,6 +30,7 @@
 #include "frontpanel/LcdAccessible.h"
 #include "frontpanel/LiveFeed.h"
 #include "frontpanel/Pcmain.h"
+#include "frontpanel/WindowLanguage.h"
 #include "frontpanel/WindowPlayer.h"
 #include "frontpanel/WindowRecorder.h"
 #include "scenario/Scenario.h"
@@ -321,6 +322,8 @@ int main(int argc, char** argv) {
   try {
     app = std::make_unique<TApplication>(argc, argv);
     startupDone();
+    // The window's language (--lang, else the desktop's locale), before anything shows a word.
+    SetWindowLanguage(options.Language);
   } catch (const std::exception& error) {
     startupDone();
     // Without an application object there is no message box to show it in.
@@ -391,8 +394,7 @@ int main(int argc, char** argv) {
     if (!options.Play.empty()) player.PlayFile(QString::fromLocal8Bit(options.Play.c_str()));
     if (!window.FaceError().isEmpty()) {
       QMessageBox::warning(&window, window.windowTitle(),
-                           QStringLiteral("The face picture could not be decoded (%1). "
-                                          "A plain face is shown instead.")
+                           TForm1::tr("The face picture could not be decoded (%1). A plain face is shown instead.")
                                .arg(window.FaceError()));
     }
     const int status = app->exec();
@@ -403,7 +405,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     TApplication::ShowException(QString::fromLocal8Bit(error.what()));
   } catch (...) {
-    TApplication::ShowException(QStringLiteral("An unknown error occurred."));
+    TApplication::ShowException(TApplication::tr("An unknown error occurred."));
   }
   return 1;
 }
