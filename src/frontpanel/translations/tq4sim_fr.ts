@@ -107,11 +107,11 @@
     </message>
     <message>
         <source>GForce Y</source>
-        <translation>Force G Y</translation>
+        <translation>Accél. Y</translation>
     </message>
     <message>
         <source>GForce Z</source>
-        <translation>Force G Z</translation>
+        <translation>Accél. Z</translation>
     </message>
     <message>
         <source>Calibrate</source>
@@ -119,7 +119,7 @@
     </message>
     <message>
         <source>KeyFast</source>
-        <translation>Touches rapides</translation>
+        <translation>Touche rapide</translation>
     </message>
     <message>
         <source>AntiClockwise</source>
@@ -214,15 +214,15 @@ La molette le tourne, vers vous en sens horaire
     </message>
     <message>
         <source>Unit orientation %1: sets GForce Y to %2 and GForce Z to %3 counts.</source>
-        <translation>Orientation de l’appareil %1&#xa0;: règle Force G Y à %2 et Force G Z à %3 points.</translation>
+        <translation>Orientation de l’appareil %1&#xa0;: règle Accél. Y à %2 et Accél. Z à %3 points.</translation>
     </message>
     <message>
         <source>GForce Y position, shown once the slider has moved</source>
-        <translation>Position de Force G Y, affichée dès que le curseur a bougé</translation>
+        <translation>Position du curseur Accél. Y, affichée dès qu’il a bougé</translation>
     </message>
     <message>
         <source>GForce Z position, shown once the slider has moved</source>
-        <translation>Position de Force G Z, affichée dès que le curseur a bougé</translation>
+        <translation>Position du curseur Accél. Z, affichée dès qu’il a bougé</translation>
     </message>
     <message>
         <source>Status</source>
