@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // tq4gallery: renders the pictures of docs/images from the real code: the simulator window
-// with the instrument running, and every screen of the instrument in English and French,
+// with the instrument running, and every screen of the instrument, in English and French,
 // drawn by the screens themselves and shown four times their size; and the window and the
 // main display with numbered labels, for the user's guide.
 // Usage: tq4gallery <folder>   (run on Qt's offscreen platform)
@@ -18,6 +18,7 @@
 
 #include "frontpanel/DesktopColours.h"
 #include "frontpanel/Pcmain.h"
+#include "frontpanel/WindowLanguage.h"
 #include "instrument/InstrumentState.h"
 #include "instrument/PowerOn.h"
 #include "instrument/Presets.h"
@@ -222,8 +223,10 @@ bool SaveScreens(const QString& folder) {
   return saved;
 }
 
-// The window itself: ON pressed, +1.0 g on the Z slider, a picture taken while it runs.
-bool SaveWindow(const QString& folder) {
+// The window itself in a language: ON pressed, +1.0 g on the Z slider, a picture taken while
+// it runs.
+bool SaveWindow(const QString& path, UiLanguage language) {
+  SetWindowLanguage(language);
   State = InstrumentState{};
   TForm1 form;
   form.SetPacing(false);
@@ -237,7 +240,7 @@ bool SaveWindow(const QString& folder) {
     // Some passes into the run loop, so that the average has settled.
     if (form.Pumps() >= static_cast<uint64_t>(SPLASH_PASSES) + 20) {
       ticker.stop();
-      saved = Save(form.grab().toImage(), folder + "/window.png");
+      saved = Save(form.grab().toImage(), path);
       form.Button2Click();
     }
   });
@@ -247,6 +250,7 @@ bool SaveWindow(const QString& folder) {
     QApplication::quit();
   });
   QApplication::exec();
+  SetWindowLanguage(UiLanguage::English);
   return saved;
 }
 
@@ -349,7 +353,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString folder = QString::fromLocal8Bit(argv[1]);
   const bool screens = SaveScreens(folder);
-  const bool window = SaveWindow(folder);
+  const bool window =
+      SaveWindow(folder + "/window.png", UiLanguage::English) && SaveWindow(folder + "/window-fr.png", UiLanguage::French);
   const bool labelled = SaveLabelledMain(folder) && SaveLabelledWindow(folder);
   return screens && window && labelled ? 0 : 1;
 }
