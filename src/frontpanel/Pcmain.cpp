@@ -26,6 +26,7 @@
 #include <QAccessible>
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <thread>
 
 #include "frontpanel/ChannelSlider.h"
@@ -133,17 +134,22 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& captio
   return Place(new QCheckBox(caption, parent), name, left, top, 97, 17);
 }
 
-// The presets' captions as the window shows them: "1G" and "0G" are printed on the instrument
-// and stay in every language; the orientations are words. Listed here for the catalogue, in
-// the order of the presets' table.
-const char* const PRESET_CAPTIONS[] = {
+// The presets' captions for the catalogue, the presets' own in their order: "1G" and "0G"
+// are printed on the instrument and stay in every language; the orientations are words.
+constexpr const char* PRESET_CAPTIONS[] = {
     QT_TRANSLATE_NOOP("TForm1", "1G"),   QT_TRANSLATE_NOOP("TForm1", "0G"),
     QT_TRANSLATE_NOOP("TForm1", "Left"), QT_TRANSLATE_NOOP("TForm1", "Right"),
     QT_TRANSLATE_NOOP("TForm1", "Down"),
 };
-static_assert(std::size(PRESET_CAPTIONS) == ORIENTATION_PRESET_COUNT, "one caption per preset");
+constexpr bool PresetCaptionsAreThePresets() {
+  for (int i = 0; i < ORIENTATION_PRESET_COUNT; ++i) {
+    if (std::string_view(PRESET_CAPTIONS[i]) != ORIENTATION_PRESETS[i].Caption) return false;
+  }
+  return static_cast<int>(std::size(PRESET_CAPTIONS)) == ORIENTATION_PRESET_COUNT;
+}
+static_assert(PresetCaptionsAreThePresets(), "one caption per preset, the preset's own");
 
-QString PresetCaption(int index) { return TForm1::tr(ORIENTATION_PRESETS[index].Caption); }
+QString PresetCaption(int index) { return TForm1::tr(PRESET_CAPTIONS[index]); }
 
 }  // namespace
 
