@@ -13,11 +13,12 @@ namespace {
 
 enum Id { HELP, CHECK, RECORD, OUTPUT };
 
+// --output has no French wording of its value: the English one stands in.
 constexpr OptionRule OPTIONS[] = {
-    {"help", 'h', nullptr, HELP},
-    {"check", 0, nullptr, CHECK},
-    {"record", 0, "a file", RECORD},
-    {"output", 'o', "a path", OUTPUT},
+    {"help", 'h', {}, HELP},
+    {"check", 0, {}, CHECK},
+    {"record", 0, {"a file", "un fichier"}, RECORD},
+    {"output", 'o', {"a path", nullptr}, OUTPUT},
 };
 const char* const NAMES[] = {"help", "check", "record", "output"};
 
