@@ -54,7 +54,7 @@ constexpr const char* FRENCH_OPTIONS =
     "  --stop-at-first    une attente en échec arrête son fichier (par défaut, le fichier\n"
     "                     continue et chaque attente en échec est signalée)\n"
     "  --update           un « expect lcd FICHIER » en échec réécrit FICHIER avec ce que montre\n"
-    "                     le LCD (ses « ? » gardés), et un FICHIER absent est écrit ; chacun\n"
+    "                     le LCD (ses « ? » conservés), et un FICHIER absent est écrit ; chacun\n"
     "                     est signalé\n"
     "  --shard I/N        joue la I-ième des N parts des fichiers (triés par chemin, distribués\n"
     "                     tour à tour), pour que N machines jouent une suite une seule fois à\n"
