@@ -40,14 +40,22 @@ int IndexOf(std::span<const OptionRule> options, int code) {
   return -1;
 }
 
-bool Refuse(CommandLine* line, std::string problem) {
+bool Refuse(CommandLine* line, std::string problem, std::string french) {
   line->Problem = std::move(problem);
+  line->ProblemFrench = std::move(french);
   return false;
+}
+
+// A word of the command line quoted in the problem: 'x' in English, « x » in French.
+bool RefuseUnknown(CommandLine* line, std::string_view arg) {
+  return Refuse(line, "unknown option '" + std::string(arg) + "'", "option non reconnue « " + std::string(arg) + " »");
 }
 
 // An argument that is no option: kept in order, or refused where the program takes none.
 bool TakeOperand(const CommandSyntax& syntax, const char* arg, CommandLine* line) {
-  if (!syntax.TakesOperands) return Refuse(line, "unexpected argument '" + std::string(arg) + "'");
+  if (!syntax.TakesOperands) {
+    return Refuse(line, "unexpected argument '" + std::string(arg) + "'", "argument inattendu « " + std::string(arg) + " »");
+  }
   line->Operands.emplace_back(arg);
   return true;
 }
@@ -62,7 +70,7 @@ bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syn
   std::string shorts = "-:";
   std::vector<option> longs;
   for (size_t i = 0; i < options.size(); ++i) {
-    const bool takesValue = options[i].Takes != nullptr;
+    const bool takesValue = options[i].Takes.English != nullptr;
     if (options[i].Short != 0) {
       shorts += options[i].Short;
       if (takesValue) shorts += ':';
@@ -100,18 +108,19 @@ bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syn
       if (!TakeOperand(syntax, optarg, line)) return false;
       continue;
     }
-    const std::string unknown = "unknown option '" + std::string(argv[at]) + "'";
     const int index = code == '?' ? -1 : IndexOf(options, code == ':' ? optopt : code);
-    if (index < 0) return Refuse(line, unknown);
+    if (index < 0) return RefuseUnknown(line, argv[at]);
     const OptionRule& given = options[static_cast<size_t>(index)];
     // getopt_long takes "--rec" for "--record"; here a name is spelled whole, so that a new
     // option never changes what an old command line means.
-    if (isLong && WrittenName(argv[at]) != given.Name) return Refuse(line, unknown);
-    if (given.Takes != nullptr && (code == ':' || optarg == nullptr || optarg[0] == '\0')) {
+    if (isLong && WrittenName(argv[at]) != given.Name) return RefuseUnknown(line, argv[at]);
+    const bool takesValue = given.Takes.English != nullptr;
+    if (takesValue && (code == ':' || optarg == nullptr || optarg[0] == '\0')) {
       const std::string written = isLong ? std::string("--") + given.Name : std::string("-") + given.Short;
-      return Refuse(line, written + " takes " + given.Takes);
+      const char* french = given.Takes.French != nullptr ? given.Takes.French : given.Takes.English;
+      return Refuse(line, written + " takes " + given.Takes.English, written + " attend " + french);
     }
-    line->Options.push_back({given.Id, given.Takes != nullptr ? optarg : ""});
+    line->Options.push_back({given.Id, takesValue ? optarg : ""});
   }
   for (int i = optind; i < argc; ++i) {
     if (!TakeOperand(syntax, argv[i], line)) return false;
@@ -119,8 +128,13 @@ bool ReadCommandLine(int argc, const char* const* argv, const CommandSyntax& syn
   return true;
 }
 
-std::string CommandLineRefusal(std::string_view program, std::string_view problem) {
+std::string CommandLineRefusal(std::string_view program, std::string_view problem, UiLanguage language) {
   std::string text(program);
-  text.append(": ").append(problem).append("\nTry '").append(program).append(" --help' for more information.\n");
+  if (language == UiLanguage::French) {
+    // French puts a space before the colon.
+    text.append(" : ").append(problem).append("\nSaisissez « ").append(program).append(" --help » pour plus d'informations.\n");
+  } else {
+    text.append(": ").append(problem).append("\nTry '").append(program).append(" --help' for more information.\n");
+  }
   return text;
 }

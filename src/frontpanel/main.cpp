@@ -30,6 +30,7 @@
 #include "frontpanel/LcdAccessible.h"
 #include "frontpanel/LiveFeed.h"
 #include "frontpanel/Pcmain.h"
+#include "frontpanel/SimulatorHelp.h"
 #include "frontpanel/WindowLanguage.h"
 #include "frontpanel/WindowPlayer.h"
 #include "frontpanel/WindowRecorder.h"
@@ -112,44 +113,6 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
   std::_Exit(1);
 }
 
-void Usage(std::FILE* to) {
-  std::fprintf(to,
-      "usage: tq4sim [options]\n"
-      "  the TQ-4 simulator window; the instrument is off until ON is clicked\n"
-      "  --record FILE.scn  writes everything done at the window as a scenario, as it happens;\n"
-      "                     when the window closes (or on Ctrl+C, SIGTERM or SIGHUP) the final\n"
-      "                     state follows as expectations: tq4-scenario FILE.scn replays it\n"
-      "                     headless. A write that fails is shown at once, and the status is 1\n"
-      "  --play FILE        plays a scenario (FILE.scn) in the window at its pace, checking its\n"
-      "                     expectations; any other file is a G profile, played as a flight\n"
-      "                     after ON and the splash. A file dropped on the window plays too\n"
-      "  --listen PATH      takes scenario steps, one a line, from other programs through a Unix\n"
-      "                     socket at PATH (for the user alone; unix:PATH says the same) and\n"
-      "                     answers each with one line;\n"
-      "                     --listen tcp:127.0.0.1:PORT listens on a loopback TCP port instead;\n"
-      "                     its clients send 'auth TOKEN' first (the token's file is named on\n"
-      "                     standard error).\n"
-      "                     The protocol: src/scenario/PROTOCOL.md; a client: tools/tq4client.py\n"
-      "  --listen-idle SECONDS  closes a socket client idle that long (default 300)\n"
-      "  --listen-folder DIR    the folder the socket's steps may read and write files in\n"
-      "                     (default: the current folder)\n"
-      "  --g-from udp:PORT  feeds G from datagrams into the sliders (one number in g, or y,z in\n"
-      "                     counts, a datagram; at most one value a pass), such as a flight\n"
-      "                     simulator sends; bound to 127.0.0.1 unless udp:ADDRESS:PORT is given\n"
-      "  --g-smooth N       feeds the mean of the last N live values (1 to 600) for noisy streams\n"
-      "  --lang en|fr       the window's language (default: the desktop's, French when its\n"
-      "                     locale is French); the instrument's own LANG is set on its LCD\n"
-      "  --version          prints the version\n"
-      "  --help             prints this text\n"
-      "%s"
-      "  Qt's own options (-platform NAME, -display DISPLAY, ...) are taken as Qt takes them.\n"
-      "  keys: F1, F2, Return (knob push), Ctrl+Right and Ctrl+Left (knob turns),\n"
-      "        Pause or Ctrl+Space (pause and resume the instrument), F10 (one pass while paused)\n"
-      "  exit status 0 when the window is closed; 1 after an error; 2 when the command line\n"
-      "  or a file it names is wrong\n",
-      OPTION_SPELLING_HELP);
-}
-
 struct Options {
   bool Help = false;
   bool Version = false;
@@ -167,23 +130,29 @@ enum OptionId { HELP, VERSION, RECORD, PLAY, LISTEN, LISTEN_IDLE, LISTEN_FOLDER,
 
 // The options, with what the value of each is; Qt's own options pass through to Qt.
 constexpr OptionRule OPTIONS[] = {
-    {"help", 'h', nullptr, HELP},
-    {"version", 0, nullptr, VERSION},
-    {"record", 0, "a file", RECORD},
-    {"play", 0, "a file", PLAY},
-    {"listen", 0, "a socket path or tcp:127.0.0.1:PORT", LISTEN},
-    {"listen-idle", 0, "a number of seconds", LISTEN_IDLE},
-    {"listen-folder", 0, "a folder", LISTEN_FOLDER},
-    {"g-from", 0, "udp:PORT", G_FROM},
-    {"g-smooth", 0, "a number of values", G_SMOOTH},
-    {"lang", 0, "en or fr", LANG},
+    {"help", 'h', {}, HELP},
+    {"version", 0, {}, VERSION},
+    {"record", 0, {"a file", "un fichier"}, RECORD},
+    {"play", 0, {"a file", "un fichier"}, PLAY},
+    {"listen", 0, {"a socket path or tcp:127.0.0.1:PORT", "un chemin de socket ou tcp:127.0.0.1:PORT"}, LISTEN},
+    {"listen-idle", 0, {"a number of seconds", "un nombre de secondes"}, LISTEN_IDLE},
+    {"listen-folder", 0, {"a folder", "un dossier"}, LISTEN_FOLDER},
+    {"g-from", 0, {"udp:PORT", "udp:PORT"}, G_FROM},
+    {"g-smooth", 0, {"a number of values", "un nombre de valeurs"}, G_SMOOTH},
+    {"lang", 0, {"en or fr", "en ou fr"}, LANG},
 };
 
-// False, with the problem, when the command line is not understood.
+// False, with the problem in options->Language, when the command line is not understood.
 bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) {
   CommandLine line;
-  if (!ReadCommandLine(argc, argv, {.Options = OPTIONS, .TakesOperands = false, .PassThrough = QT_OPTIONS}, &line)) {
-    *problem = line.Problem;
+  const bool read =
+      ReadCommandLine(argc, argv, {.Options = OPTIONS, .TakesOperands = false, .PassThrough = QT_OPTIONS}, &line);
+  if (!read) {
+    // A --lang read before the fault chooses the language of the refusal.
+    for (const GivenOption& given : line.Options) {
+      if (given.Id == LANG) ReadLanguage(given.Value, &options->Language);
+    }
+    *problem = line.ProblemIn(options->Language);
     return false;
   }
   for (const GivenOption& given : line.Options) {
@@ -199,7 +168,8 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* problem) 
       case G_SMOOTH: options->GSmooth = given.Value; break;
       case LANG:
         if (!ReadLanguage(given.Value, &options->Language)) {
-          *problem = "--lang takes en or fr, not '" + given.Value + "'";
+          *problem = options->Language == UiLanguage::French ? "--lang attend en ou fr, pas « " + given.Value + " »"
+                                                              : "--lang takes en or fr, not '" + given.Value + "'";
           return false;
         }
         break;
@@ -282,11 +252,11 @@ int main(int argc, char** argv) {
   // signal that ends the session unrecorded.
   std::signal(SIGXFSZ, SIG_IGN);
   if (!ReadOptions(argc, argv, &options, &problem)) {
-    std::fputs(CommandLineRefusal("tq4sim", problem).c_str(), stderr);
+    std::fputs(CommandLineRefusal("tq4sim", problem, options.Language).c_str(), stderr);
     return 2;
   }
   if (options.Help) {
-    Usage(stdout);
+    std::fputs(SimulatorHelp(options.Language).c_str(), stdout);
     return 0;
   }
   if (options.Version) {

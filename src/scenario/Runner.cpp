@@ -11,12 +11,15 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/Language.h"
 #include "scenario/GTrace.h"
 #include "scenario/Pictures.h"
 #include "scenario/Reports.h"
+#include "scenario/RunnerHelp.h"
 #include "scenario/Scenario.h"
 #include "scenario/StateFields.h"
 #include "scenario/TextKit.h"
@@ -24,32 +27,9 @@
 
 namespace {
 
-void Usage(std::ostream& out) {
-  out << "usage: tq4-scenario [options] FILE.scn...\n"
-         "  plays each scenario through a fresh headless instrument and checks its expectations\n"
-         "  --check            only read and check every file (frame files and profiles too)\n"
-         "  --no-pictures      play and check everything but write no picture\n"
-         "  --record PATH      the whole session as an animated GIF: PATH is the GIF for one\n"
-         "                     file, a folder (one NAME.gif per scenario) for several\n"
-         "  --artifacts DIR    a failed 'expect lcd' or 'expect text' writes its pictures here\n"
-         "  --junit FILE       writes a JUnit XML report\n"
-         "  --trace PATH       the G reading over the passes, with each counted excursion, as\n"
-         "                     SVG: PATH for one file, a folder (one NAME.svg each) for several\n"
-         "  --scale N          pictures with each LCD pixel an N x N block, 1 to 8 (default 2,\n"
-         "                     as the window shows it)\n"
-         "  --stop-at-first    a failed expectation stops its file (by default the file goes on\n"
-         "                     and every failed expectation is reported)\n"
-         "  --update           a failing 'expect lcd FILE' rewrites FILE with what the LCD shows\n"
-         "                     (its '?' kept), and a missing FILE is written; each is reported\n"
-         "  --shard I/N        plays the I-th of N parts of the files (sorted by path, dealt\n"
-         "                     in turn), so that N machines play a suite once between them\n"
-         "  --list fields      the fields a scenario can read; --list screens: the screens\n"
-         "  --version          prints the version\n"
-         "  --help             prints this text\n"
-      << OPTION_SPELLING_HELP
-      << "  exit status 0: every file passed (or, with --check, was sound); 1: an expectation\n"
-         "  failed; 2: a file was rejected\n"
-         "  (unsound, unreadable, or not playable as written) or the command line is wrong\n";
+// A problem of the command line in the user's language.
+std::string Worded(UiLanguage language, std::string english, std::string french) {
+  return language == UiLanguage::French ? std::move(french) : std::move(english);
 }
 
 struct Options {
@@ -74,38 +54,44 @@ enum OptionId {
 
 // The options, with what the value of each is.
 constexpr OptionRule OPTIONS[] = {
-    {"check", 0, nullptr, CHECK},
-    {"no-pictures", 0, nullptr, NO_PICTURES},
-    {"stop-at-first", 0, nullptr, STOP_AT_FIRST},
-    {"update", 0, nullptr, UPDATE},
-    {"list", 0, "'fields' or 'screens'", LIST},
-    {"help", 'h', nullptr, HELP},
-    {"version", 0, nullptr, VERSION},
-    {"record", 0, "a path", RECORD},
-    {"artifacts", 0, "a path", ARTIFACTS},
-    {"junit", 0, "a path", JUNIT},
-    {"trace", 0, "a path", TRACE},
-    {"scale", 0, "a number", SCALE},
-    {"shard", 0, "a part as I/N", SHARD},
+    {"check", 0, {}, CHECK},
+    {"no-pictures", 0, {}, NO_PICTURES},
+    {"stop-at-first", 0, {}, STOP_AT_FIRST},
+    {"update", 0, {}, UPDATE},
+    {"list", 0, {"'fields' or 'screens'", "« fields » ou « screens »"}, LIST},
+    {"help", 'h', {}, HELP},
+    {"version", 0, {}, VERSION},
+    {"record", 0, {"a path", "un chemin"}, RECORD},
+    {"artifacts", 0, {"a path", "un chemin"}, ARTIFACTS},
+    {"junit", 0, {"a path", "un chemin"}, JUNIT},
+    {"trace", 0, {"a path", "un chemin"}, TRACE},
+    {"scale", 0, {"a number", "un nombre"}, SCALE},
+    {"shard", 0, {"a part as I/N", "une part sous la forme I/N"}, SHARD},
 };
 
 // "--shard I/N": the I-th of N parts, 1 <= I <= N.
-bool ReadShard(const std::string& value, Options* options, std::string* problem) {
+bool ReadShard(const std::string& value, Options* options, UiLanguage language, std::string* problem) {
   constexpr int64_t MOST_PARTS = 1000000;
   const size_t slash = value.find('/');
   int64_t index = 0, count = 0;
   if (slash == std::string::npos || !ParseInteger(value.substr(0, slash), &index) ||
       !ParseInteger(value.substr(slash + 1), &count) || value[0] == '+' || value[slash + 1] == '+') {
-    *problem = "--shard takes a part as I/N, two whole numbers (1/2 is the first of two parts), not '" + value + "'";
+    *problem = Worded(language,
+                      "--shard takes a part as I/N, two whole numbers (1/2 is the first of two parts), not '" + value + "'",
+                      "--shard attend une part sous la forme I/N, deux nombres entiers (1/2 est la première de deux "
+                      "parts), pas « " + value + " »");
     return false;
   }
+  const std::string most = std::to_string(MOST_PARTS);
   if (count < 1 || count > MOST_PARTS) {
-    *problem = "--shard " + value + ": the number of parts is from 1 to " + std::to_string(MOST_PARTS);
+    *problem = Worded(language, "--shard " + value + ": the number of parts is from 1 to " + most,
+                      "--shard " + value + " : le nombre de parts va de 1 à " + most);
     return false;
   }
   if (index < 1 || index > count) {
-    *problem = "--shard " + value + ": the parts of " + std::to_string(count) + " are numbered from 1 to " +
-               std::to_string(count);
+    const std::string parts = std::to_string(count);
+    *problem = Worded(language, "--shard " + value + ": the parts of " + parts + " are numbered from 1 to " + parts,
+                      "--shard " + value + " : les parts de " + parts + " sont numérotées de 1 à " + parts);
     return false;
   }
   options->ShardIndex = static_cast<int>(index);
@@ -130,11 +116,11 @@ std::vector<std::string> FilesToPlay(const Options& options) {
 
 // Reads the options; false (with a message) when they are not understood.
 bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help, bool* version,
-                 std::string* problem) {
+                 UiLanguage language, std::string* problem) {
   SetPictureScale(PICTURE_SCALE);  // each run from the default, also several runs in one process
   CommandLine line;
   if (!ReadCommandLine(argc, argv, {.Options = OPTIONS}, &line)) {
-    *problem = line.Problem;
+    *problem = line.ProblemIn(language);
     return false;
   }
   options->Files = line.Operands;
@@ -146,7 +132,7 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       case UPDATE: options->Update = true; break;
       case LIST:
         if (given.Value != "fields" && given.Value != "screens") {
-          *problem = "--list takes 'fields' or 'screens'";
+          *problem = Worded(language, "--list takes 'fields' or 'screens'", "--list attend « fields » ou « screens »");
           return false;
         }
         options->List = given.Value;
@@ -159,20 +145,22 @@ bool ReadOptions(int argc, const char* const* argv, Options* options, bool* help
       case TRACE: options->Trace = given.Value; break;
       case SCALE: options->Scale = given.Value; break;
       case SHARD:
-        if (!ReadShard(given.Value, options, problem)) return false;
+        if (!ReadShard(given.Value, options, language, problem)) return false;
         break;
     }
   }
   if (!options->Scale.empty()) {
     const std::string& scale = options->Scale;
     if (scale.size() != 1 || scale[0] < '1' || scale[0] > '0' + PICTURE_SCALE_MAX) {
-      *problem = "--scale takes a whole number from 1 to " + std::to_string(PICTURE_SCALE_MAX) + ", not '" + scale + "'";
+      const std::string most = std::to_string(PICTURE_SCALE_MAX);
+      *problem = Worded(language, "--scale takes a whole number from 1 to " + most + ", not '" + scale + "'",
+                        "--scale attend un nombre entier de 1 à " + most + ", pas « " + scale + " »");
       return false;
     }
     SetPictureScale(scale[0] - '0');
   }
   if (options->Files.empty() && !*help && !*version && options->List.empty()) {
-    *problem = "no scenario file given";
+    *problem = Worded(language, "no scenario file given", "aucun fichier de scénario donné");
     return false;
   }
   return true;
@@ -207,7 +195,7 @@ bool WriteTrace(const std::string& path, const GTrace& trace, std::string* error
 }
 
 // Pictures named after their scenarios must not overwrite each other.
-bool NamesAreDistinct(const Options& options, std::string* problem) {
+bool NamesAreDistinct(const Options& options, UiLanguage language, std::string* problem) {
   const bool named = options.Files.size() > 1 &&
                      (!options.Record.empty() || !options.Artifacts.empty() || !options.Trace.empty());
   if (!named) return true;
@@ -215,7 +203,10 @@ bool NamesAreDistinct(const Options& options, std::string* problem) {
   for (const std::string& file : options.Files) {
     const auto [at, fresh] = seen.emplace(StemOf(file), file);
     if (!fresh) {
-      *problem = "'" + at->second + "' and '" + file + "' would write pictures of the same name '" + at->first + "'";
+      *problem = Worded(language,
+                        "'" + at->second + "' and '" + file + "' would write pictures of the same name '" + at->first + "'",
+                        "« " + at->second + " » et « " + file + " » écriraient des images du même nom « " + at->first +
+                            " »");
       return false;
     }
   }
@@ -286,12 +277,16 @@ int RunScenarioTool(int argc, const char* const* argv, std::ostream& out, std::o
   bool help = false;
   bool version = false;
   std::string problem;
-  if (!ReadOptions(argc, argv, &options, &help, &version, &problem) || !NamesAreDistinct(options, &problem)) {
-    err << CommandLineRefusal("tq4-scenario", problem);
+  // Refusals and --help speak the user's language; everything else the runner writes is read
+  // by scripts and CI as well, and stays as it is.
+  const UiLanguage language = LanguageFromEnvironment();
+  if (!ReadOptions(argc, argv, &options, &help, &version, language, &problem) ||
+      !NamesAreDistinct(options, language, &problem)) {
+    err << CommandLineRefusal("tq4-scenario", problem, language);
     return 2;
   }
   if (help) {
-    Usage(out);
+    out << RunnerHelp(language);
     return 0;
   }
   if (version) {

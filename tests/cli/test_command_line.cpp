@@ -13,11 +13,12 @@ namespace {
 
 enum Id { HELP, CHECK, RECORD, OUTPUT };
 
+// --output has no French wording of its value: the English one stands in.
 constexpr OptionRule OPTIONS[] = {
-    {"help", 'h', nullptr, HELP},
-    {"check", 0, nullptr, CHECK},
-    {"record", 0, "a file", RECORD},
-    {"output", 'o', "a path", OUTPUT},
+    {"help", 'h', {}, HELP},
+    {"check", 0, {}, CHECK},
+    {"record", 0, {"a file", "un fichier"}, RECORD},
+    {"output", 'o', {"a path", nullptr}, OUTPUT},
 };
 const char* const NAMES[] = {"help", "check", "record", "output"};
 
@@ -110,6 +111,50 @@ TEST(CommandLine, ReadsEachCaseAsGnuProgramsDo) {
     for (const std::string& arg : c.args) args += " '" + arg + "'";
     EXPECT_EQ(Read(c.args, c.syntax), c.read) << args;
   }
+}
+
+// Each problem in both languages, and the options read before it, which tell a program's
+// --lang given ahead of the fault.
+TEST(CommandLine, WordsEachProblemInEnglishAndFrench) {
+  struct Problem {
+    std::vector<std::string> args;
+    Syntax syntax;
+    const char* english;
+    const char* french;
+  };
+  const Problem problems[] = {
+      {{"--frobnicate"}, Syntax::Runner, "unknown option '--frobnicate'", "option non reconnue « --frobnicate »"},
+      {{"--rec=r.scn"}, Syntax::Runner, "unknown option '--rec=r.scn'", "option non reconnue « --rec=r.scn »"},
+      {{"-hx"}, Syntax::Runner, "unknown option '-hx'", "option non reconnue « -hx »"},
+      {{"stray"}, Syntax::Window, "unexpected argument 'stray'", "argument inattendu « stray »"},
+      {{"--record"}, Syntax::Runner, "--record takes a file", "--record attend un fichier"},
+      {{"--record="}, Syntax::Runner, "--record takes a file", "--record attend un fichier"},
+      // Without a French wording of the value, the English one stands in.
+      {{"-o"}, Syntax::Runner, "-o takes a path", "-o attend a path"},
+  };
+  for (const Problem& p : problems) {
+    std::vector<const char*> argv{"prog", "--check"};
+    for (const std::string& arg : p.args) argv.push_back(arg.c_str());
+    CommandLine line;
+    const CommandSyntax rules = p.syntax == Syntax::Window
+                                    ? CommandSyntax{.Options = OPTIONS, .TakesOperands = false, .PassThrough = QT_OPTIONS}
+                                    : CommandSyntax{.Options = OPTIONS};
+    ASSERT_FALSE(ReadCommandLine(static_cast<int>(argv.size()), argv.data(), rules, &line)) << p.english;
+    EXPECT_EQ(line.ProblemIn(UiLanguage::English), p.english);
+    EXPECT_EQ(line.Problem, p.english);
+    EXPECT_EQ(line.ProblemIn(UiLanguage::French), p.french);
+    ASSERT_FALSE(line.Options.empty()) << p.english;
+    EXPECT_EQ(line.Options[0].Id, CHECK) << "the options before the fault are kept";
+  }
+}
+
+TEST(CommandLine, RefusesInGnuWordingOfEachLanguage) {
+  EXPECT_EQ(CommandLineRefusal("tq4sim", "unknown option '--x'"),
+            "tq4sim: unknown option '--x'\nTry 'tq4sim --help' for more information.\n");
+  EXPECT_EQ(CommandLineRefusal("tq4sim", "unknown option '--x'", UiLanguage::English),
+            "tq4sim: unknown option '--x'\nTry 'tq4sim --help' for more information.\n");
+  EXPECT_EQ(CommandLineRefusal("tq4-scenario", "option non reconnue « --x »", UiLanguage::French),
+            "tq4-scenario : option non reconnue « --x »\nSaisissez « tq4-scenario --help » pour plus d'informations.\n");
 }
 
 TEST(CommandLine, EveryReadingStartsAfresh) {
