@@ -147,7 +147,12 @@ std::string GTrace::Svg(int width, int height) const {
   }
   lo = std::min<int32_t>(lo, limitNeg) - 5;
   hi = std::max<int32_t>(hi, limitPos) + 5;
-  const auto y = [&](int32_t tenths) { return bottom - (tenths - lo) * (bottom - top) / double(hi - lo); };
+  // A mark stands up to 12 pixels beyond the reading: the reading keeps that far inside the
+  // frame, so that no mark reaches into the title's row or the passes' row.
+  const double inset = 13;
+  const auto y = [&](int32_t tenths) {
+    return bottom - inset - (tenths - lo) * (bottom - top - 2 * inset) / double(hi - lo);
+  };
   // Recent: the newest pass at the right edge, a column a pass; Whole: the play across.
   const size_t slots = span_ == GTraceSpan::Recent ? columns_.size() : std::max<size_t>(size_, 1);
   const size_t offset = span_ == GTraceSpan::Recent ? columns_.size() - size_ : 0;

@@ -42,7 +42,8 @@ export function queueUi() {
     const run = state.inFlight && !state.paused ? 'pause' : 'run';
     if (textKey(runPause) !== run) setText(runPause, run);
     if (fieldsOpen()) drawFields();
-    if (performance.now() - traceDrawnAt >= TRACE_MS) drawTrace();
+    // Paused, the trace shows the pass the instrument stands at.
+    if (state.paused || performance.now() - traceDrawnAt >= TRACE_MS) drawTrace();
   });
 }
 
