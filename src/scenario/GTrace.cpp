@@ -183,11 +183,13 @@ std::string GTrace::Svg(int width, int height) const {
   svg += "<text class=\"title\"" + titleData + " x=\"" + Num(left) + "\" y=\"15\" fill=\"#000\">" + Escaped(title) +
          "</text>\n";
 
-  // Grid lines at round values of g, a handful over the range.
+  // Grid lines at round values of g, a handful over the range, their labels at least a line
+  // of text apart.
+  const double perTenth = (bottom - top - 2 * inset) / double(hi - lo);
   int32_t step = 5;
   for (int32_t candidate : {5, 10, 20, 50, 100, 200, 500, 1000}) {
     step = candidate;
-    if ((hi - lo) / candidate <= 6) break;
+    if ((hi - lo) / candidate <= 6 && candidate * perTenth >= 18) break;
   }
   for (int32_t v = (lo / step) * step; v <= hi; v += step) {
     if (v < lo) continue;

@@ -224,7 +224,7 @@ class FrenchPageTest(pagekit.PageCase):
         self.use('en')
         self.assertRegex(self.js('return document.getElementById("status").textContent'), r'^Paused at pass \d+ ')
         self.assertIn('cycle limit +5.0 g', self.js('return document.querySelector("#trace svg").textContent'))
-        self.assertEqual(self.js('return document.querySelector("#fieldList [data-field=GNow] dt").textContent'), 'G now')
+        self.assertEqual(self.js('return document.querySelector("#fieldList [data-field=GNow] dt").textContent'), 'GNow')
         self.use('fr')
         self.assertIn('limite de cycle +5.0 g', self.js('return document.querySelector("#trace svg").textContent'))
         self.assertEqual(self.english_left(), [])
@@ -439,14 +439,14 @@ class FrenchPageTest(pagekit.PageCase):
         self.assertEqual(self.step('button off'), 'ok')
 
     def test_zz_screenshot_of_the_french_page(self):
-        """The window's part of the French page at a desktop's width, the instrument on at
-        +1.0 g with LANG FRANCAIS on its LCD: docs/images/web-page-fr.png is this picture."""
+        """The window's part of the French page at a desktop's width, the instrument on its
+        DISPLAY SETUP screen with LANG: FRANCAIS, the Z slider at +1.0 g: docs/images/web-page-fr.png
+        is this picture."""
         self.chromium_only()
         self.load()
         self.assertEqual(self.step('button on\nwait 100\n' + ''.join(
-            'key %s\nwait 3\n' % key for key in ['select', 'cw', 'select', 'f2', 'f2', 'f2', 'select', 'cw', 'select',
-                                                 'f1', 'f1', 'f1', 'select', 'f1', 'select']) +
-            'expect screen ScreenMain\nexpect Language 1'), 'ok')
+            'key %s\nwait 3\n' % key for key in ['select', 'cw', 'select', 'f2', 'f2', 'f2', 'select', 'cw', 'select']) +
+            'expect Language 1'), 'ok')
         self.browser.send_keys('#sliderZ', '\ue00f' * 10)  # Page Down: Z 1648, +1.0 g
         self.wait_for(lambda: self.step('print GNow').startswith('step:1: GNow 10 '), 'the reading +1.0 g')
         self.js('document.activeElement.blur()')
