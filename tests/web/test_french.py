@@ -152,6 +152,13 @@ class FrenchPageTest(pagekit.PageCase):
         self.js('localStorage.clear()')
         self.load()
         self.assertEqual(self.js('return document.documentElement.lang'), 'fr', 'the browser\'s language once forgotten')
+        # Opened from a file, Chromium refuses the page's modules: the page says why in French.
+        if pagekit.ARGS.browser == 'chromium':
+            self.browser.get('file://' + os.path.join(self.site, 'index.html'))
+            self.wait_for(lambda: self.js('return document.getElementById("messages").textContent') == texts['fr']['fromFile'],
+                          'the note on files, in French')
+            self.assertEqual(self.js('return document.getElementById("status").textContent'), texts['fr']['loadingFromFile'])
+            self.browser.console_errors()  # the refused module's errors, expected here
         # Opened from a file (Firefox runs it), the choice is remembered too.
         if pagekit.ARGS.browser == 'firefox':
             self.browser.get('file://' + os.path.join(self.site, 'index.html'))
