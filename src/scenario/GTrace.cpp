@@ -147,7 +147,12 @@ std::string GTrace::Svg(int width, int height) const {
   }
   lo = std::min<int32_t>(lo, limitNeg) - 5;
   hi = std::max<int32_t>(hi, limitPos) + 5;
-  const auto y = [&](int32_t tenths) { return bottom - (tenths - lo) * (bottom - top) / double(hi - lo); };
+  // A mark stands up to 12 pixels beyond the reading: the reading keeps that far inside the
+  // frame, so that no mark reaches into the title's row or the passes' row.
+  const double inset = 13;
+  const auto y = [&](int32_t tenths) {
+    return bottom - inset - (tenths - lo) * (bottom - top - 2 * inset) / double(hi - lo);
+  };
   // Recent: the newest pass at the right edge, a column a pass; Whole: the play across.
   const size_t slots = span_ == GTraceSpan::Recent ? columns_.size() : std::max<size_t>(size_, 1);
   const size_t offset = span_ == GTraceSpan::Recent ? columns_.size() - size_ : 0;
@@ -163,20 +168,28 @@ std::string GTrace::Svg(int width, int height) const {
   // A narrow picture (a phone) gets the short title.
   const bool narrow = width < 560;
   std::string title = narrow ? "passes " : "G over passes ";
+  // Each text says what it is and its values (classes and data-), so that a page can word it
+  // in its own language and place it.
+  std::string titleData = narrow ? " data-narrow=\"1\"" : "";
   if (size_ == 0) {
     title = "G: no pass yet";
   } else {
     title += std::to_string(At(0).FirstPass) + " to " + std::to_string(At(size_ - 1).LastPass);
+    titleData += " data-first=\"" + std::to_string(At(0).FirstPass) + "\" data-last=\"" +
+                 std::to_string(At(size_ - 1).LastPass) + "\"";
   }
   title += (narrow ? "; counted " : "; excursions counted: ") + std::to_string(CountedPos()) + " above, " +
            std::to_string(CountedNeg()) + " below";
-  svg += "<text x=\"" + Num(left) + "\" y=\"15\" fill=\"#000\">" + Escaped(title) + "</text>\n";
+  svg += "<text class=\"title\"" + titleData + " x=\"" + Num(left) + "\" y=\"15\" fill=\"#000\">" + Escaped(title) +
+         "</text>\n";
 
-  // Grid lines at round values of g, a handful over the range.
+  // Grid lines at round values of g, a handful over the range, their labels at least a line
+  // of text apart.
+  const double perTenth = (bottom - top - 2 * inset) / double(hi - lo);
   int32_t step = 5;
   for (int32_t candidate : {5, 10, 20, 50, 100, 200, 500, 1000}) {
     step = candidate;
-    if ((hi - lo) / candidate <= 6) break;
+    if ((hi - lo) / candidate <= 6 && candidate * perTenth >= 18) break;
   }
   for (int32_t v = (lo / step) * step; v <= hi; v += step) {
     if (v < lo) continue;
@@ -189,19 +202,21 @@ std::string GTrace::Svg(int width, int height) const {
   // The cycle limits (red, dashed) and the temporary maximum and minimum (blue, dotted).
   // Limits are labelled at the right, the temporary extremes at the left; the lower of each
   // pair under its line, so that equal values keep both labels readable.
-  const auto level = [&](int32_t v, const char* colour, const char* dash, const char* cls, const std::string& label,
-                         bool under) {
+  const auto level = [&](int32_t v, const char* colour, const char* dash, const char* cls, const char* which,
+                         const std::string& label, bool under) {
     const bool atRight = std::string(cls) == "limit";
     svg += "<line class=\"" + std::string(cls) + "\" x1=\"" + Num(left) + "\" x2=\"" + Num(right) + "\" y1=\"" +
            Num(y(v)) + "\" y2=\"" + Num(y(v)) + "\" stroke=\"" + colour + "\" stroke-dasharray=\"" + dash + "\"/>";
-    svg += "<text x=\"" + Num(atRight ? right - 2 : left + 4) + "\" y=\"" + Num(under ? y(v) + 13 : y(v) - 3) + "\" text-anchor=\"" +
-           (atRight ? "end" : "start") + "\" fill=\"" + colour + "\">" + Escaped(label) + "</text>\n";
+    svg += "<text class=\"" + std::string(cls) + "-label\" data-level=\"" + which + "\" data-value=\"" + TenthsOfG(v) +
+           "\" data-y=\"" + Num(y(v)) + "\" x=\"" + Num(atRight ? right - 2 : left + 4) + "\" y=\"" +
+           Num(under ? y(v) + 13 : y(v) - 3) + "\" text-anchor=\"" + (atRight ? "end" : "start") + "\" fill=\"" + colour +
+           "\">" + Escaped(label) + "</text>\n";
   };
-  level(limitPos, "#c00000", "6 3", "limit", "cycle limit " + TenthsOfG(limitPos), false);
-  level(limitNeg, "#c00000", "6 3", "limit", "cycle limit " + TenthsOfG(limitNeg), false);
+  level(limitPos, "#c00000", "6 3", "limit", "limit-pos", "cycle limit " + TenthsOfG(limitPos), false);
+  level(limitNeg, "#c00000", "6 3", "limit", "limit-neg", "cycle limit " + TenthsOfG(limitNeg), false);
   if (size_ > 0) {
-    level(tempMax_, "#0050c0", "2 3", "temp", "temp max " + TenthsOfG(tempMax_), false);
-    level(tempMin_, "#0050c0", "2 3", "temp", "temp min " + TenthsOfG(tempMin_), true);
+    level(tempMax_, "#0050c0", "2 3", "temp", "temp-max", "temp max " + TenthsOfG(tempMax_), false);
+    level(tempMin_, "#0050c0", "2 3", "temp", "temp-min", "temp min " + TenthsOfG(tempMin_), true);
   }
 
   // The reading: each column from its highest to its lowest, joined in pass order.
@@ -219,14 +234,16 @@ std::string GTrace::Svg(int width, int height) const {
     const GTraceColumn& c = At(i);
     if (c.CountedPos > 0) {
       const double cy = y(c.High) - 6;
-      svg += "<path class=\"excursion above\" data-count=\"" + std::to_string(c.CountedPos) + "\" d=\"M" +
+      svg += "<path class=\"excursion above\" data-count=\"" + std::to_string(c.CountedPos) + "\" data-pass=\"" +
+             std::to_string(c.FirstPass) + "\" data-limit=\"" + TenthsOfG(c.LimitPos) + "\" d=\"M" +
              Num(x(i) - 5) + "," + Num(cy - 6) + "L" + Num(x(i) + 5) + "," + Num(cy - 6) + "L" + Num(x(i)) + "," +
              Num(cy) + "Z\" fill=\"#c00000\"><title>excursion above " + TenthsOfG(c.LimitPos) + " counted at pass " +
              std::to_string(c.FirstPass) + "</title></path>\n";
     }
     if (c.CountedNeg > 0) {
       const double cy = y(c.Low) + 6;
-      svg += "<path class=\"excursion below\" data-count=\"" + std::to_string(c.CountedNeg) + "\" d=\"M" +
+      svg += "<path class=\"excursion below\" data-count=\"" + std::to_string(c.CountedNeg) + "\" data-pass=\"" +
+             std::to_string(c.FirstPass) + "\" data-limit=\"" + TenthsOfG(c.LimitNeg) + "\" d=\"M" +
              Num(x(i) - 5) + "," + Num(cy + 6) + "L" + Num(x(i) + 5) + "," + Num(cy + 6) + "L" + Num(x(i)) + "," +
              Num(cy) + "Z\" fill=\"#c00000\"><title>excursion below " + TenthsOfG(c.LimitNeg) + " counted at pass " +
              std::to_string(c.FirstPass) + "</title></path>\n";
@@ -235,13 +252,14 @@ std::string GTrace::Svg(int width, int height) const {
   // The passes at either end (the first only where it leaves room for the last).
   if (size_ > 0) {
     if (x(0) < right - 160) {
-      svg += "<text x=\"" + Num(x(0)) + "\" y=\"" + Num(height - 5.0) + "\" fill=\"#333\">pass " +
-             std::to_string(At(0).FirstPass) + "</text>";
+      svg += "<text class=\"pass-label\" data-pass=\"" + std::to_string(At(0).FirstPass) + "\" x=\"" + Num(x(0)) +
+             "\" y=\"" + Num(height - 5.0) + "\" fill=\"#333\">pass " + std::to_string(At(0).FirstPass) + "</text>";
     }
-    svg += "<text x=\"" + Num(right) + "\" y=\"" + Num(height - 5.0) + "\" text-anchor=\"end\" fill=\"#333\">pass " +
+    svg += "<text class=\"pass-label\" data-pass=\"" + std::to_string(At(size_ - 1).LastPass) + "\" x=\"" + Num(right) +
+           "\" y=\"" + Num(height - 5.0) + "\" text-anchor=\"end\" fill=\"#333\">pass " +
            std::to_string(At(size_ - 1).LastPass) + "</text>\n";
   }
-  svg += "<rect x=\"" + Num(left) + "\" y=\"" + Num(top) + "\" width=\"" + Num(right - left) + "\" height=\"" +
+  svg += "<rect class=\"plot\" x=\"" + Num(left) + "\" y=\"" + Num(top) + "\" width=\"" + Num(right - left) + "\" height=\"" +
          Num(bottom - top) + "\" fill=\"none\" stroke=\"#888888\"/>\n</svg>\n";
   return svg;
 }

@@ -2,6 +2,7 @@
 // The page as a ScenarioHost, and the plays of the steps and scenario files it is handed.
 #include "web/WebScenarios.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "scenario/Reports.h"
 #include "scenario/Scenario.h"
 #include "scenario/ScenarioHost.h"
+#include "scenario/StepKinds.h"
 #include "scenario/TextKit.h"
 #include "web/PageBridge.h"
 
@@ -25,6 +27,7 @@ enum Answer { PASSED = 0, FAILED = 1, REJECTED = 2, STOPPED = 3 };
 struct WebPlay {
   int32_t Request = 0;
   bool Typed = false;  // steps typed into the hook: answered with one line
+  bool ReadOnly = false;  // typed steps that only look: answered between two passes
   Scenario Steps;
   std::ostringstream Printed;
   PlayOptions Options;
@@ -111,14 +114,19 @@ class Plays {
       }
       panel_.ResetToStart();
     }
+    // Typed steps that only look (print, expect) are answered at once, as the window's socket
+    // answers them: no pass runs for them, so a paused instrument stays where it is and only
+    // Step advances it.
+    play->ReadOnly = play->Typed && std::all_of(play->Steps.Steps.begin(), play->Steps.Steps.end(),
+                                                [](const ScenarioStep& step) { return StepOnlyReads(step.Kind); });
     panel_.ClearStop();
-    panel_.SetDriver(play->Typed ? Driver::Typed : Driver::File);
+    if (!play->ReadOnly) panel_.SetDriver(play->Typed ? Driver::Typed : Driver::File);
     WebPlay* playing = play.get();
     SetOptions(*playing);
     playing->Playback = std::make_unique<ScenarioPlayback>(playing->Steps, host_, playing->Printed, playing->Options);
     plays_.push_back(std::move(play));
     host_.Serve(playing);
-    if (PowerOnNesting() > 0) {
+    if (PowerOnNesting() > 0 && !playing->ReadOnly) {
       // Typed while the instrument runs: the steps run in its pumps.
       playing->Playback->RunInPumps();
       return;
@@ -200,7 +208,7 @@ class Plays {
     play.Finished = true;
     const bool stopped = panel_.StopRequested();
     panel_.ClearStop();
-    panel_.SetDriver(Driver::User);
+    if (!play.ReadOnly) panel_.SetDriver(Driver::User);
     const int status = stopped                                    ? STOPPED
                        : outcome.Status == ScenarioStatus::Passed ? PASSED
                        : outcome.Status == ScenarioStatus::Failed ? FAILED

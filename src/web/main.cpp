@@ -30,7 +30,7 @@ struct PanelField {
   bool InG;
 };
 constexpr PanelField PANEL_FIELDS[] = {
-    {"GNow", true},          {"CyclesPos", false},     {"CyclesNeg", false},  {"CycleLimitPos", true},
+    {"Language", false},     {"GNow", true},          {"CyclesPos", false},     {"CyclesNeg", false},  {"CycleLimitPos", true},
     {"CycleLimitNeg", true}, {"MaxPos", true},         {"MaxNeg", true},      {"TempMax", true},
     {"TempMin", true},       {"AlarmActive", false},   {"ZeroY", false},      {"SpanY", false},
     {"ZeroZ", false},        {"SpanZ", false},         {"CalibrateMode", false}, {"AdcY", false},

@@ -3,6 +3,7 @@
 // marks (exactly those the instrument counted), its SVG read back, and the runner's --trace.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QString>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -98,6 +99,71 @@ TEST(GTrace, MarksOnlyWhatTheCountersCountedAndNotTheirReset) {
   EXPECT_EQ(TenthsOfG(12), "+1.2 g");
   EXPECT_EQ(TenthsOfG(-5), "-0.5 g");
   EXPECT_EQ(TenthsOfG(0), "0.0 g");
+}
+
+// The picture's parts a page places and words itself: the frame, the marks, the grid's
+// labels and the levels' labels with their values.
+struct SvgParts {
+  double top = 0, bottom = 0;
+  std::vector<std::pair<double, double>> markSpans;  // each mark's highest and lowest y
+  std::vector<double> gridLabels;                    // the y of each grid label
+  std::vector<std::string> levels;                   // "limit-pos +5.0 g", ...
+};
+
+SvgParts PartsOf(const std::string& svg) {
+  SvgParts parts;
+  QXmlStreamReader xml(QString::fromStdString(svg));
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto a = xml.attributes();
+    const QString cls = a.value("class").toString();
+    if (xml.name() == QLatin1String("rect") && cls == "plot") {
+      parts.top = a.value("y").toDouble();
+      parts.bottom = parts.top + a.value("height").toDouble();
+    } else if (cls.startsWith("excursion")) {
+      double high = 1e9, low = -1e9;
+      for (const QString& point : a.value("d").toString().split(QRegularExpression("[MLZ]"), Qt::SkipEmptyParts)) {
+        const double y = point.section(',', 1, 1).toDouble();
+        high = std::min(high, y);
+        low = std::max(low, y);
+      }
+      parts.markSpans.emplace_back(high, low);
+    } else if (xml.name() == QLatin1String("text") && cls.isEmpty()) {
+      parts.gridLabels.push_back(a.value("y").toDouble());
+    } else if (xml.name() == QLatin1String("text") && a.hasAttribute("data-level")) {
+      parts.levels.push_back(a.value("data-level").toString().toStdString() + " " +
+                             a.value("data-value").toString().toStdString());
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return parts;
+}
+
+TEST(GTrace, MarksStayInsideTheFrameAndGridLabelsALineApart) {
+  // Pulls to the top of the range and a push to its bottom: the marks stand beyond the
+  // reading, by the frame's edges.
+  GTrace trace(GTraceSpan::Whole, 400);
+  uint32_t pos = 0, neg = 0;
+  for (uint64_t pass = 1; pass <= 300; ++pass) {
+    const int32_t g = pass % 100 == 50 ? 51 : pass % 100 == 80 ? -51 : 0;
+    if (g > 0) ++pos;
+    if (g < 0) ++neg;
+    trace.Record(pass, At(g, pos, neg));
+  }
+  for (const auto& [width, height] : {std::pair{1200, 360}, {360, 160}, {200, 100}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const SvgParts parts = PartsOf(trace.Svg(width, height));
+    ASSERT_EQ(parts.markSpans.size(), 6u);
+    for (const auto& [high, low] : parts.markSpans) {
+      EXPECT_GE(high, parts.top);
+      EXPECT_LE(low, parts.bottom);
+    }
+    for (size_t i = 1; i < parts.gridLabels.size(); ++i) {
+      EXPECT_GE(std::abs(parts.gridLabels[i] - parts.gridLabels[i - 1]), 18.0);
+    }
+    EXPECT_EQ(parts.levels, (std::vector<std::string>{"limit-pos +5.0 g", "limit-neg -5.0 g", "temp-max 0.0 g",
+                                                       "temp-min 0.0 g"}));
+  }
 }
 
 TEST(GTrace, TheRunnerWritesTheTraceOfEachPlay) {

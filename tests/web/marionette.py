@@ -22,7 +22,7 @@ def free_port():
 
 
 class Firefox:
-    def __init__(self, width=1280, height=1000):
+    def __init__(self, width=1280, height=1000, languages=None):
         self.profile = tempfile.mkdtemp(prefix='tq4-firefox-')
         self.port = free_port()
         prefs = {
@@ -36,6 +36,8 @@ class Firefox:
             'network.captive-portal-service.enabled': False,
             'extensions.update.enabled': False,
         }
+        if languages:
+            prefs['intl.accept_languages'] = ', '.join(languages)
         with open(os.path.join(self.profile, 'user.js'), 'w', encoding='utf-8') as out:
             for name, value in prefs.items():
                 out.write('user_pref(%s, %s);\n' % (json.dumps(name), json.dumps(value)))

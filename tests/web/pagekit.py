@@ -52,7 +52,7 @@ class Chromium:
     """Selenium's Chromium with the calls the tests make (those of marionette.Firefox); the
     driver itself is .driver."""
 
-    def __init__(self, width=1280, height=1000, script_seconds=120):
+    def __init__(self, width=1280, height=1000, script_seconds=120, languages=None):
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
         self.profile = tempfile.mkdtemp(prefix='tq4-chromium-')
@@ -63,6 +63,11 @@ class Chromium:
                          '--disable-background-networking', '--disable-component-update', '--disable-sync',
                          '--user-data-dir=' + self.profile, '--window-size=%d,%d' % (width, height)]:
                 options.add_argument(flag)
+            if languages:
+                # The browser's language as a user sets it: the interface's, and the languages
+                # it asks pages in (navigator.languages).
+                options.add_argument('--lang=' + languages[0])
+                options.add_experimental_option('prefs', {'intl.accept_languages': ','.join(languages)})
             options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
             self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
         except BaseException:
@@ -101,12 +106,13 @@ class Chromium:
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def start_browser(name, script_seconds=120):
-    """Chromium or Firefox ESR, headless, 1280 x 1000, with a fresh profile."""
+def start_browser(name, script_seconds=120, languages=None):
+    """Chromium or Firefox ESR, headless, 1280 x 1000, with a fresh profile; languages (a list
+    of language tags, the first preferred) sets the browser's languages."""
     if name == 'firefox':
         from marionette import Firefox
-        return Firefox()
-    return Chromium(script_seconds=script_seconds)
+        return Firefox(languages=languages)
+    return Chromium(script_seconds=script_seconds, languages=languages)
 
 
 class PageCase(unittest.TestCase):
@@ -114,6 +120,7 @@ class PageCase(unittest.TestCase):
     served from a temporary folder, removed with the browser's profile when the class ends."""
     browser_name = 'chromium'
     site_prefix = 'tq4-site-'
+    languages = None      # the browser's languages (None: its own, English here)
     script_seconds = 120  # the longest a script the page runs may take
     wait_seconds = 30     # the longest wait_for waits, unless told
     poll_seconds = 0.05   # how often it asks
@@ -130,7 +137,7 @@ class PageCase(unittest.TestCase):
         cls.server = serve(cls.site)
         cls.addClassCleanup(cls.server.shutdown)
         cls.url = 'http://127.0.0.1:%d/index.html' % cls.server.server_address[1]
-        cls.browser = start_browser(cls.browser_name, cls.script_seconds)
+        cls.browser = start_browser(cls.browser_name, cls.script_seconds, cls.languages)
         cls.addClassCleanup(cls.browser.quit)
 
     def js(self, script, *args):

@@ -3,7 +3,7 @@
 // which the running instrument takes once per pass in its event pump (or the page hands over
 // at once while it is off); the module draws and asks through `page`, the object it calls.
 import { KIND, SPEED } from './tables.js';
-import { $, PASS_MS, state, showMessage, addMessage } from './shared.js';
+import { $, PASS_MS, state, showPageMessage, addMessage, setText, setRawText, textKey } from './shared.js';
 import { drawLcd, setLcdVisible, setLed, clearLcd } from './lcd.js';
 import { showSlider, showTicked, tickCalibrate, resetControls } from './controls.js';
 import { offer, openRecording, addToRecording, closeRecording } from './files.js';
@@ -36,7 +36,7 @@ export const page = {
     emit('frame', state.passes);
   },
   passed(pass) {
-    if (state.passes === 0 && status.textContent === 'Press ON to start the instrument.') status.textContent = '';
+    if (state.passes === 0 && textKey(status) === 'pressOn') setRawText(status, '');
     state.passes = pass;
     emit('pass', pass);
     queueUi();
@@ -58,8 +58,8 @@ export const page = {
   setPaused(isPaused, pass) {
     const was = state.paused;
     state.paused = isPaused;
-    if (isPaused) status.textContent = 'Paused at pass ' + pass + ' (Pause resumes, F10 steps one pass)';
-    else if (was) status.textContent = '';
+    if (isPaused) setText(status, 'paused', { pass: pass });
+    else if (was) setRawText(status, '');
     queueUi();
   },
   // The pass's yield: back at the display's next refresh. A hidden page gets no animation
@@ -131,7 +131,7 @@ export async function drain() {
       await Module.ccall('tq4_handle', null, ['number', 'number'], [event.kind, event.value], { async: true });
     }
   } catch (error) {
-    showMessage('The instrument stopped: ' + error, true);
+    showPageMessage('instrumentStopped', { what: String(error) }, true);
   } finally {
     state.inFlight = false;
     queueUi();  // the run bar: off now

@@ -2,7 +2,7 @@
 // The instrument's controls on the page: the face keys, the turn buttons, ON, OFF, the sliders
 // (their keys and the wheel), the check boxes and the orientation presets.
 import { KIND, KEY } from './tables.js';
-import { $, state } from './shared.js';
+import { $, state, textKey, setRawText } from './shared.js';
 import { send } from './bridge.js';
 
 const SLIDER_PAGE = 40;  // Page Up, Page Down and a wheel notch: 0.1 g at the default calibration
@@ -97,7 +97,7 @@ $('f2').addEventListener('click', () => pressKey('f2'));
 $('clockwise').addEventListener('click', () => pressKey('cw'));
 $('anticlockwise').addEventListener('click', () => pressKey('ccw'));
 $('on').addEventListener('click', () => {
-  if (status.textContent === 'Press ON to start the instrument.') status.textContent = '';
+  if (textKey(status) === 'pressOn') setRawText(status, '');
   send(KIND.On);
 });
 $('off').addEventListener('click', () => send(KIND.Off));

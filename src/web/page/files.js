@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Files to save: what the user saves (the LCD as PNG), and what a play writes (snapshots, GIF
 // recordings, its report), offered on the page as links.
-import { $ } from './shared.js';
+import { $, setText } from './shared.js';
 import { lcdText } from './lcd.js';
 import { framePng, encodeGif } from './pictures.js';
 
@@ -30,7 +30,7 @@ export function offer(path, blob) {
     const link = document.createElement('a');
     link.href = entry.url;
     link.download = file;
-    link.textContent = file + ' (' + entry.blob.size + ' bytes)';
+    setText(link, 'fileSize', { name: file, size: entry.blob.size });
     item.append(link);
     downloads.append(item);
   }

@@ -2,6 +2,8 @@
 // The LCD canvas and the LED as the module draws them, and the LCD read back as text.
 import { $ } from './shared.js';
 
+const language = window.tq4Language;
+
 const canvas = $('lcd');
 const context = canvas.getContext('2d');
 const lcdImage = context.createImageData(canvas.width, canvas.height);
@@ -16,7 +18,7 @@ export function setLcdVisible(visible) { canvas.style.visibility = visible ? 'vi
 
 export function setLed(colour) {
   led.style.background = '#' + colour.toString(16).padStart(6, '0');
-  led.setAttribute('aria-label', colour === 0xff0000 ? 'LED, red' : 'LED, dark red');
+  language.set(led, colour === 0xff0000 ? 'ledRed' : 'ledDark', null, 'aria-label');
 }
 
 // The LCD as the page starts: blank, and shown.

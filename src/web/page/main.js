@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The page's start: every part of the page set up, the module's settings (Module) completed,
 // the controls enabled once the instrument has started, the offline copy.
-import { $, state, showMessage } from './shared.js';
+import { $, state, showMessage, showPageMessage, showsPageMessage, addMessage, addPageMessage, setText } from './shared.js';
 import { page, drain } from './bridge.js';
 import { instrumentControls } from './controls.js';
 import './keyboard.js';
@@ -12,8 +12,6 @@ import './hook.js';
 import { playFromAddress } from './scenarios.js';
 
 const status = $('status');
-// Said where the page is seen when it is opened from a file (index.html says it at once).
-const FROM_FILE = window.tq4FromFile;
 
 // --- whole-step scaling (index.html's fitScale, run before the first paint) ---
 const fitScale = window.tq4FitScale || (() => {});
@@ -31,17 +29,21 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
 
 function aborted(what) {
   state.ready = false;
-  status.textContent = 'The instrument could not start in this browser: ' + what;
-  showMessage('The instrument could not start in this browser: ' + what +
-              (location.protocol === 'file:' ? '\n' + FROM_FILE : ''), true);
+  setText(status, 'cannotStart', { what: String(what) });
+  showPageMessage('cannotStart', { what: String(what) }, true);
+  // Opened from a file, the page said why it may not start (index.html): it says it again.
+  if (location.protocol === 'file:') {
+    addMessage('\n');
+    addPageMessage('fromFile');
+  }
 }
 
 function started() {
   state.ready = true;
   for (const control of instrumentControls) control.disabled = false;
-  if (location.protocol === 'file:' && $('messages').textContent === FROM_FILE) showMessage('', false);
+  if (showsPageMessage('fromFile')) showMessage('', false);
   state.readyAt = performance.now();
-  status.textContent = 'Press ON to start the instrument.';
+  setText(status, 'pressOn');
   document.documentElement.dataset.ready = 'true';
   drain();
   // The empty trace waits for a quiet moment: the first click is not kept waiting for it.

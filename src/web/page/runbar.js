@@ -3,10 +3,11 @@
 // by the module (the runner's --trace writes the same picture); both follow the passes at most
 // once a paint.
 import { KIND, SPEED } from './tables.js';
-import { $, state } from './shared.js';
+import { $, state, setText, textKey, onLanguage } from './shared.js';
 import { send, takeString } from './bridge.js';
 import { download } from './files.js';
 import { drawFields, fieldsOpen } from './fields.js';
+import { finishTrace, finishedSvgText } from './trace.js';
 
 const TRACE_MS = 250;  // the trace is redrawn at most this often
 
@@ -36,10 +37,13 @@ export function queueUi() {
   uiQueued = true;
   requestAnimationFrame(() => {
     uiQueued = false;
-    passCount.textContent = String(state.passes);
-    runPause.textContent = state.inFlight && !state.paused ? 'Pause' : 'Run';
+    const passes = String(state.passes);
+    if (passCount.textContent !== passes) passCount.textContent = passes;
+    const run = state.inFlight && !state.paused ? 'pause' : 'run';
+    if (textKey(runPause) !== run) setText(runPause, run);
     if (fieldsOpen()) drawFields();
-    if (performance.now() - traceDrawnAt >= TRACE_MS) drawTrace();
+    // Paused, the trace shows the pass the instrument stands at.
+    if (state.paused || performance.now() - traceDrawnAt >= TRACE_MS) drawTrace();
   });
 }
 
@@ -49,8 +53,8 @@ const traceSpan = $('traceSpan');
 let traceDrawnAt = -Infinity;
 
 function showTraceSpan() {
-  const span = state.ready && Module._tq4_trace_whole() ? '(since the play began)' : '(the last minute)';
-  if (traceSpan.textContent !== span) traceSpan.textContent = span;
+  const span = state.ready && Module._tq4_trace_whole() ? 'wholePlay' : 'lastMinute';
+  if (textKey(traceSpan) !== span) setText(traceSpan, span);
 }
 
 export function traceSvg(width, height) { return takeString(Module._tq4_trace_svg(width, height)); }
@@ -59,13 +63,17 @@ export function drawTrace() {
   showTraceSpan();
   traceDrawnAt = performance.now();
   traceBox.innerHTML = traceSvg(Math.max(200, traceBox.clientWidth), Math.max(100, traceBox.clientHeight));
+  finishTrace(traceBox.querySelector('svg'));
 }
+onLanguage(() => drawTrace());
+// The trace as the page shows it, in the page's language, for saving.
+function savedSvg() { return finishedSvgText(traceSvg(1200, 360)); }
 $('saveSvg').addEventListener('click', () => {
-  if (state.ready) download('g-trace.svg', new Blob([traceSvg(1200, 360)], { type: 'image/svg+xml' }));
+  if (state.ready) download('g-trace.svg', new Blob([savedSvg()], { type: 'image/svg+xml' }));
 });
 $('savePng').addEventListener('click', async () => {
   if (!state.ready) return;
-  const url = URL.createObjectURL(new Blob([traceSvg(1200, 360)], { type: 'image/svg+xml' }));
+  const url = URL.createObjectURL(new Blob([savedSvg()], { type: 'image/svg+xml' }));
   try {
     const image = new Image();
     image.src = url;

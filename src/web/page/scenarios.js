@@ -2,7 +2,7 @@
 // Scenario plays on the page: read by the shared reader in the module, played on this page's
 // controls, from the address (?scenario=NAME), the file picker or the hook.
 import { KIND, ANSWER, ANSWER_WORDS } from './tables.js';
-import { $, state, showMessage } from './shared.js';
+import { $, state, showMessage, showPageMessage, setText, setRawText } from './shared.js';
 import { ask, whenIdle, sendAlways, setScenarioFiles } from './bridge.js';
 import { instrumentControls } from './controls.js';
 import { queueUi, drawTrace } from './runbar.js';
@@ -15,8 +15,8 @@ function setPlaying(name) {
   document.body.classList.toggle('playing', state.playing);
   for (const control of instrumentControls) control.disabled = state.playing;
   $('scenarioFile').disabled = state.playing;
-  $('playState').textContent = state.playing ? 'Playing ' + name + ': the instrument\'s controls are locked until ' +
-                                               'the play ends; Stop ends it.' : '';
+  if (state.playing) setText($('playState'), 'playLocked', { name: name });
+  else setRawText($('playState'), '');
   queueUi();
 }
 
@@ -30,8 +30,8 @@ export async function playScenario(name, bytes, where) {
   if (state.playing) return { status: ANSWER.REJECTED, text: 'a scenario is playing: wait for its end, or press Stop' };
   setPlaying(name);
   try {
-    showMessage('Playing ' + name + ' …\n');
-    status.textContent = 'Playing ' + name;
+    showPageMessage('playingNow', { name: name });
+    setText(status, 'playing', { name: name });
     if (state.inFlight) {
       sendAlways(KIND.Stop, 0);
       await whenIdle();
@@ -42,8 +42,8 @@ export async function playScenario(name, bytes, where) {
     // The answer holds every line of the play once, the failures with the rest.
     showMessage(answer.text, answer.status !== ANSWER.PASSED && answer.status !== ANSWER.STOPPED);
     const lines = answer.text.trim().split('\n');
-    status.textContent = answer.status === ANSWER.PASSED || answer.status === ANSWER.STOPPED
-      ? lines[lines.length - 1] : name + ': ' + ANSWER_WORDS[answer.status];
+    if (answer.status === ANSWER.PASSED || answer.status === ANSWER.STOPPED) setRawText(status, lines[lines.length - 1]);
+    else setText(status, 'verdict.' + ANSWER_WORDS[answer.status], { name: name });
     return answer;
   } finally {
     setScenarioFiles(null);
@@ -72,10 +72,10 @@ export async function playFromAddress() {
     response = null;
   }
   if (!response || !response.ok) {
-    const why = response ? ' (HTTP ' + response.status + ')' :
-                address && address.origin !== location.origin ? ' (it is not on this page\'s site)' : '';
-    showMessage(name + ': cannot read the scenario file' + why, true);
-    status.textContent = name + ': rejected';
+    if (response) showPageMessage('cannotReadHttp', { name: name, status: response.status }, true);
+    else if (address && address.origin !== location.origin) showPageMessage('cannotReadElsewhere', { name: name }, true);
+    else showPageMessage('cannotRead', { name: name }, true);
+    setText(status, 'verdict.' + ANSWER_WORDS[ANSWER.REJECTED], { name: name });
     document.documentElement.dataset.played = 'rejected';
     return;
   }

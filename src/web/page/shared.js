@@ -17,14 +17,55 @@ export const state = {
   due: 0,           // when the next pass is due at the paced speeds (performance.now())
 };
 
-const messages = $('messages');
+// --- the page's texts (texts.js, put in place by language.js) ---
+const language = window.tq4Language;
+export const t = (key, args) => language.t(key, args);
+// The element shows key's text in the page's language from now on (args fill its {name}s);
+// with attribute, that attribute does.
+export const setText = (element, key, args, attribute) => language.set(element, key, args, attribute);
+// The element shows text that is not the page's (a runner's line): the same in any language.
+export const setRawText = (element, text) => language.setRaw(element, text);
+export const textKey = (element) => language.keyOf(element);
+export const onLanguage = (listener) => language.onChange(listener);
 
+// --- the message box: the page's messages (by key) and the runner's lines (as they are) ---
+const messages = $('messages');
+let parts = [];  // what it shows: {key, args} or {text}, in order
+
+function partText(part) { return part.key ? t(part.key, part.args) : part.text; }
+function showParts(isError) {
+  messages.textContent = parts.map(partText).join('');
+  if (isError !== undefined) messages.classList.toggle('error', !!isError);
+}
+// Said before the modules ran (index.html: opened from a file).
+if (textKey(messages)) {
+  parts = [{ key: textKey(messages), args: null }];
+  setRawText(messages, messages.textContent);
+}
+onLanguage(() => showParts());
+
+// The runner's text, as it is.
 export function showMessage(text, isError) {
-  messages.textContent = text;
-  messages.classList.toggle('error', !!isError);
+  parts = text ? [{ text: text }] : [];
+  showParts(isError);
+}
+
+// A message of the page's own, in the page's language.
+export function showPageMessage(key, args, isError) {
+  parts = [{ key: key, args: args || null }];
+  showParts(isError);
+}
+
+// Whether the box shows exactly that message of the page's own.
+export function showsPageMessage(key) { return parts.length === 1 && parts[0].key === key; }
+
+export function addPageMessage(key, args) {
+  parts.push({ key: key, args: args || null });
+  messages.append(t(key, args));
 }
 
 export function addMessage(text) {
-  messages.textContent += text;
+  parts.push({ text: text });
+  messages.append(text);
   messages.scrollTop = messages.scrollHeight;
 }
