@@ -188,7 +188,7 @@ TEST_F(FrenchWindowTest, NoEnglishWordIsLeftButWhatStaysByDesign) {
 
 TEST_F(FrenchWindowTest, TheStatusBarSpeaksFrench) {
   form->TogglePause();
-  EXPECT_EQ(Status().toStdString(), "En pause (Pause reprend, F10 avance d’un cycle)");
+  EXPECT_EQ(Status().toStdString(), "En pause (Pause reprend, F10 avance d’une passe)");
   form->TogglePause();
   EXPECT_EQ(Status().toStdString(), "");
   // A G profile dropped while the instrument is off.

@@ -191,11 +191,11 @@ La molette le tourne, vers vous en sens horaire
     </message>
     <message>
         <source>Paused (Pause resumes, F10 steps one pass)</source>
-        <translation>En pause (Pause reprend, F10 avance d’un cycle)</translation>
+        <translation>En pause (Pause reprend, F10 avance d’une passe)</translation>
     </message>
     <message>
         <source>Paused at pass %1 (Pause resumes, F10 steps one pass)</source>
-        <translation>En pause au cycle %1 (Pause reprend, F10 avance d’un cycle)</translation>
+        <translation>En pause à la passe %1 (Pause reprend, F10 avance d’une passe)</translation>
     </message>
 </context>
 <context>
