@@ -70,8 +70,9 @@ TEST(LcdSpeech, ReadsEveryKindOfScreenInReadingOrder) {
       {"gforce_code_row_en", "GFORCE SETUP",
        "GFORCE SETUP\n*** DONE ***\nGF SPAN: 6g\nCYCLE +:+5.0g\nCYCLE -:-5.0g\nZ-AXIS CAL\nMAX GF RST CODE, selected"},
       // The code lock: the digits left to right, the one being set named.
-      {"code_enter_new_en", "ENTER NEW", "ENTER NEW\nCODE\n9 7 1 0, digit 3 of 4: 1"},
-      {"code_enter_current_fr", "ENTRER CODE", "ENTRER CODE\nACTUEL\n9 7 1 0, digit 3 of 4: 1"},
+      // The code lock's question stands in two rows: both are the title.
+      {"code_enter_new_en", "ENTER NEW CODE", "ENTER NEW\nCODE\n9 7 1 0, digit 3 of 4: 1"},
+      {"code_enter_current_fr", "ENTRER CODE ACTUEL", "ENTRER CODE\nACTUEL\n9 7 1 0, digit 3 of 4: 1"},
       // The font's key symbols are said as the keys.
       {"contrast_en", "CONTRAST", "CONTRAST\nUSE F1 F2 OR knob\nTO ADJUST THE\nCONTRAST"},
       {"maxvalues_en", "MAX VALUES", "MAX VALUES\nMAX GF+: +7.2g\nMAX GF-: -3.5g\nRESET, selected"},
@@ -284,8 +285,8 @@ TEST(LcdAnnouncer, TellsANewScreenOnceThenOnlyWhatChangedAndNumbersAtMostOnceASe
       {"dispsetup_lang_edit_en", GAlarm::None, DARK, 3700, false, 6, ""},
       {"dispsetup_lang_edit_fr", GAlarm::None, DARK, 3800, false, 7, "CONFIG AFFICH, LANG: FRANCAIS, editing"},
       // The code lock: the screen with its digit, then the edited digit alone.
-      {"code_enter_current_en", GAlarm::None, DARK, 3900, false, 8, "ENTER CURRENT, 9 7 1 0, digit 3 of 4: 1"},
-      {"code_enter_new_en", GAlarm::None, DARK, 4000, false, 9, "ENTER NEW, 9 7 1 0, digit 3 of 4: 1"},
+      {"code_enter_current_en", GAlarm::None, DARK, 3900, false, 8, "ENTER CURRENT CODE, 9 7 1 0, digit 3 of 4: 1"},
+      {"code_enter_new_en", GAlarm::None, DARK, 4000, false, 9, "ENTER NEW CODE, 9 7 1 0, digit 3 of 4: 1"},
   };
   LcdAnnouncer announcer;
   for (const auto& step : steps) {
