@@ -76,6 +76,52 @@ class AccessibleLcd final : public QAccessibleWidget, public QAccessibleTextInte
     return all.mid(start, end - start);
   }
   int characterCount() const override { return static_cast<int>(speaker_->Text().size()); }
+  // A line is its row's words without the newline after it: Qt's range extents take in the
+  // character at the range's end too, which for a line with its newline is the next row's
+  // first, so each line would reach into the row below and a review of the window (Orca's
+  // flat review clusters by rows) would no longer meet the LCD's rows as rows. The newline
+  // belongs to the line before it.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                       int* endOffset) const override {
+    if (boundary != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+    }
+    const QString all = speaker_->Text();
+    const int at = std::clamp(offset, 0, static_cast<int>(all.size()));
+    // An offset on a newline is the end of the line before it.
+    const int start = at == 0 ? 0 : static_cast<int>(all.lastIndexOf(QLatin1Char('\n'), at - 1) + 1);
+    const qsizetype after = all.indexOf(QLatin1Char('\n'), start);
+    const int end = after < 0 ? static_cast<int>(all.size()) : static_cast<int>(after);
+    *startOffset = start;
+    *endOffset = end;
+    return all.mid(start, end - start);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                           int* endOffset) const override {
+    if (boundary != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textBeforeOffset(offset, boundary, startOffset, endOffset);
+    }
+    int start = 0, end = 0;
+    textAtOffset(offset, boundary, &start, &end);
+    if (start == 0) {
+      *startOffset = *endOffset = 0;
+      return {};
+    }
+    return textAtOffset(start - 1, boundary, startOffset, endOffset);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                          int* endOffset) const override {
+    if (boundary != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textAfterOffset(offset, boundary, startOffset, endOffset);
+    }
+    int start = 0, end = 0;
+    textAtOffset(offset, boundary, &start, &end);
+    if (end >= characterCount()) {
+      *startOffset = *endOffset = characterCount();
+      return {};
+    }
+    return textAtOffset(end + 1, boundary, startOffset, endOffset);
+  }
   // A character's place: its line's box on the LCD shared out evenly among the line's
   // characters (a line's words are what the LCD draws there, or say what it draws), in
   // screen coordinates.

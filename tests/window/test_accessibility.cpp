@@ -347,6 +347,54 @@ TEST_F(AccessibleWindowTest, WhatChangesIsToldThroughANotificationUnderTheStatus
   State.Language = 0;
 }
 
+TEST_F(AccessibleWindowTest, EachLineOfTheLcdLiesInItsOwnRowAsAReviewOfTheWindowFindsIt) {
+  // A screen reader's review walks the text line by line and asks each line's extents; Qt
+  // answers with the characters of the range and the one at its end, so a line that held
+  // its newline reached into the next row.
+  form->SetPacing(false);
+  LcdSpeaker* speaker = form->Image1->findChild<LcdSpeaker*>();
+  ASSERT_NE(speaker, nullptr);
+  speaker->SetListening(true);
+  const struct {
+    const char* golden;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"dispsetup_en", {"DISP SETUP", "*** DONE ***, selected", "ADJ CONTRAST", "BACKLIGHT: ON", "LANG: ENGLISH"}},
+      {"code_enter_new_fr", {"ENTRER NOUVEAU", "CODE", "9 7 1 0, digit 3 of 4: 1"}},
+      {"main_plus1_0", {"+1.0 g, bar scale 6 g, peak +2.5 g, temporary maximum +2.5 g, temporary minimum -0.3 g, cycles 2 and 1"}},
+  };
+  for (const auto& c : cases) {
+    form->PresentFrame(Golden(c.golden).data());
+    QAccessibleTextInterface* text = Of(form->Image1)->textInterface();
+    ASSERT_NE(text, nullptr);
+    std::vector<std::string> lines;
+    QRect above;
+    int offset = 0;
+    while (offset < text->characterCount()) {
+      int start = -1, end = -1;
+      const QString line = text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+      if (lines.empty() || line.toStdString() != lines.back()) lines.push_back(line.toStdString());
+      QRect extents = text->characterRect(start);
+      for (int i = start + 1; i <= end; ++i) extents |= text->characterRect(i);
+      EXPECT_EQ(extents.height(), text->characterRect(start).height()) << c.golden << ": " << line.toStdString();
+      if (!above.isNull() && start >= offset) {
+        EXPECT_GE(extents.top(), above.bottom()) << c.golden << ": " << line.toStdString();
+      }
+      above = extents;
+      offset = std::max(end, offset + 1);
+    }
+    EXPECT_EQ(lines, c.lines) << c.golden;
+    // Before and after: the neighbouring lines.
+    int start = -1, end = -1;
+    if (c.lines.size() > 1) {
+      EXPECT_EQ(text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end).toStdString(), c.lines[1]);
+      EXPECT_EQ(text->textBeforeOffset(text->characterCount(), QAccessible::LineBoundary, &start, &end).toStdString(),
+                c.lines[c.lines.size() - 2]);
+    }
+    EXPECT_EQ(text->textBeforeOffset(0, QAccessible::LineBoundary, &start, &end), QString());
+  }
+}
+
 TEST_F(AccessibleWindowTest, TheMainDisplaysAlarmIsPartOfTheText) {
   // Read inside a pass of the running instrument, the alarm set as the pass's measuring
   // would set it: told while it waits for its key, and once acknowledged.
