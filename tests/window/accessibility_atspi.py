@@ -328,20 +328,33 @@ def run(proc, display):
           "first query after the reading changed median %.1f ms, max %.1f ms (8 slider moves)"
           % (statistics.median(times), max(times), statistics.median(fresh), max(fresh)))
 
+    def quiet(seconds=2.5, longest=30.0):
+        # Until the notification has told nothing for a while: on a loaded machine the
+        # reading the slider's return changed is told seconds later.
+        end = time.time() + longest
+        while time.time() < end:
+            count = len(events)
+            time.sleep(seconds)
+            pump()
+            if len(events) == count:
+                return
+
     # The knob pressed through AT-SPI opens the main menu: its title announced once (the
     # reading the slider's return changed told before).
-    time.sleep(2.5)
-    pump()
+    quiet()
     events.clear()
     window.press("Knob")
     wait_for("the main menu", lambda: window.title() == "MAIN MENU")
-    time.sleep(2.5)
-    pump()
+    quiet()
     # Told through the notification under the status bar, once, with the menu's title and
     # item; the LCD's own name follows without an event of its own (Orca would not speak it).
     shown = [source for kind, source, data in events
              if kind.startswith("object:state-changed:showing") and role(source) == "notification"]
-    told = [ask(source.get_name) for source in shown]
+    # The words of each as its name changed (asked afterwards, every one would say the last).
+    named = [data for kind, source, data in events
+             if kind.startswith("object:property-change:accessible-name") and isinstance(data, str)
+             and role(source) == "notification"]
+    told = named if len(named) == len(shown) else [ask(source.get_name) for source in shown]
     print("announced after the knob: %s" % told)
     check(told == ["MAIN MENU, EXIT MENU"], "one announcement of the main menu: %s" % told)
     notification = shown[0] if shown else None

@@ -202,10 +202,11 @@ TEST(SpeechWords, TheAnnouncerTellsInTheListenersLanguage) {
 class WindowSpeechLanguageTest : public WindowTest {
  protected:
   void TearDown() override {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QLocale::setDefault(before_);
     State.Language = 0;
     WindowTest::TearDown();
   }
+  const QLocale before_;
   QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
   // The text's runs of language, as (language, text) pairs, from the start.
   std::vector<std::pair<std::string, std::string>> Runs() {
