@@ -7,6 +7,7 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QPointer>
 #include <QSlider>
 #include <QStatusBar>
@@ -22,6 +23,8 @@
 namespace {
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString Word(SpeechWord word) { return QString::fromUtf8(SpeechText(word, WindowSpeechLanguage())); }
 
 // Where the LCD's pixels are in the image: each at twice its size.
 constexpr int LCD_SCALE = 2;
@@ -52,7 +55,7 @@ class AccessibleLcd final : public QAccessibleWidget, public QAccessibleTextInte
       case QAccessible::Value:
         return speaker_->Text();
       case QAccessible::Description:
-        return QStringLiteral("The instrument's LCD: what it shows, one line per row of text");
+        return Word(WORD_LCD_DESCRIPTION);
       default:
         return QAccessibleWidget::text(kind);
     }
@@ -73,6 +76,52 @@ class AccessibleLcd final : public QAccessibleWidget, public QAccessibleTextInte
     return all.mid(start, end - start);
   }
   int characterCount() const override { return static_cast<int>(speaker_->Text().size()); }
+  // A line is its row's words without the newline after it: Qt's range extents take in the
+  // character at the range's end too, which for a line with its newline is the next row's
+  // first, so each line would reach into the row below and a review of the window (Orca's
+  // flat review clusters by rows) would no longer meet the LCD's rows as rows. The newline
+  // belongs to the line before it.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                       int* endOffset) const override {
+    if (boundary != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+    }
+    const QString all = speaker_->Text();
+    const int at = std::clamp(offset, 0, static_cast<int>(all.size()));
+    // An offset on a newline is the end of the line before it.
+    const int start = at == 0 ? 0 : static_cast<int>(all.lastIndexOf(QLatin1Char('\n'), at - 1) + 1);
+    const qsizetype after = all.indexOf(QLatin1Char('\n'), start);
+    const int end = after < 0 ? static_cast<int>(all.size()) : static_cast<int>(after);
+    *startOffset = start;
+    *endOffset = end;
+    return all.mid(start, end - start);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                           int* endOffset) const override {
+    if (boundary != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textBeforeOffset(offset, boundary, startOffset, endOffset);
+    }
+    int start = 0, end = 0;
+    textAtOffset(offset, boundary, &start, &end);
+    if (start == 0) {
+      *startOffset = *endOffset = 0;
+      return {};
+    }
+    return textAtOffset(start - 1, boundary, startOffset, endOffset);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                          int* endOffset) const override {
+    if (boundary != QAccessible::LineBoundary) {
+      return QAccessibleTextInterface::textAfterOffset(offset, boundary, startOffset, endOffset);
+    }
+    int start = 0, end = 0;
+    textAtOffset(offset, boundary, &start, &end);
+    if (end >= characterCount()) {
+      *startOffset = *endOffset = characterCount();
+      return {};
+    }
+    return textAtOffset(end + 1, boundary, startOffset, endOffset);
+  }
   // A character's place: its line's box on the LCD shared out evenly among the line's
   // characters (a line's words are what the LCD draws there, or say what it draws), in
   // screen coordinates.
@@ -94,12 +143,12 @@ class AccessibleLcd final : public QAccessibleWidget, public QAccessibleTextInte
     return -1;
   }
   void scrollToSubstring(int, int) override {}
-  // The language of the words, for the whole text.
+  // The language of the words: the run of the LCD's own words or of the speech's around them.
   QString attributes(int offset, int* startOffset, int* endOffset) const override {
-    *startOffset = 0;
-    *endOffset = std::max(offset, characterCount());
-    const QString language = speaker_->Language();
-    return language.isEmpty() ? QString() : QStringLiteral("language:") + language;
+    const LcdLanguageRun run = speaker_->LanguageAt(offset);
+    *startOffset = run.Start;
+    *endOffset = run.End;
+    return run.Language.isEmpty() ? QString() : QStringLiteral("language:") + run.Language;
   }
 
   // QAccessibleValueInterface: the main display's reading; nothing elsewhere.
@@ -116,9 +165,7 @@ class AccessibleLcd final : public QAccessibleWidget, public QAccessibleTextInte
  private:
   double Scale() const {
     const LcdSpeech& speech = speaker_->Speech();
-    if (!speech.MainDisplay || speech.Lines.empty()) return 0.0;
-    const size_t at = speech.Lines.front().find("bar scale ");
-    return at == std::string::npos ? 0.0 : std::strtod(speech.Lines.front().c_str() + at + 10, nullptr);
+    return speech.MainDisplay ? speech.Scale : 0.0;
   }
 
   // The line of a character, its column and the line's length.
@@ -150,11 +197,11 @@ class AccessibleLed final : public QAccessibleWidget {
     const QString shown = LedStateText(static_cast<LedShape*>(widget())->Fill().rgb() & 0xFFFFFFu);
     switch (kind) {
       case QAccessible::Name:
-        return QStringLiteral("LED ") + shown;
+        return Word(WORD_LED) + shown;
       case QAccessible::Value:
         return shown;
       case QAccessible::Description:
-        return QStringLiteral("The instrument's LED: red as the window starts, dark red once the instrument has run");
+        return Word(WORD_LED_DESCRIPTION);
       default:
         return QAccessibleWidget::text(kind);
     }
@@ -230,7 +277,11 @@ void LcdAnnouncement::Tell(const QString& words) {
   QAccessible::updateAccessibility(&shown);
 }
 
-QString LedStateText(uint32_t colour) { return FromUtf8(LedColourName(colour)); }
+SpeechLanguage WindowSpeechLanguage() {
+  return QLocale().language() == QLocale::French ? SpeechLanguage::French : SpeechLanguage::English;
+}
+
+QString LedStateText(uint32_t colour) { return FromUtf8(LedColourName(colour, WindowSpeechLanguage())); }
 
 LcdSpeaker::LcdSpeaker(WindowLink& window, LcdImage* lcd, QStatusBar* bar)
     : QObject(lcd), window_(window), lcd_(lcd), announcement_(new LcdAnnouncement(bar)) {
@@ -265,7 +316,7 @@ GAlarm LcdSpeaker::Alarm() const {
 const LcdSpeech& LcdSpeaker::Speech() {
   std::array<uint8_t, FRAME_BUFFER_SIZE> frame{};
   ReadFrame(frame.data());
-  return announcer_.See(frame.data(), Alarm());
+  return announcer_.See(frame.data(), Alarm(), WindowSpeechLanguage());
 }
 
 // The frame the LCD shows: the one presented, or read back from the picture.
@@ -281,10 +332,44 @@ QString LcdSpeaker::Title() { return FromUtf8(Speech().Title); }
 
 QString LcdSpeaker::Text() { return FromUtf8(LcdSpeechText(Speech())); }
 
-QString LcdSpeaker::Language() {
+LcdLanguageRun LcdSpeaker::LanguageAt(int offset) {
   const LcdSpeech& speech = Speech();
-  if (speech.MainDisplay || speech.Splash || speech.Lines.empty()) return {};
-  return State.Language == 1 ? QStringLiteral("fr") : QStringLiteral("en");
+  // The splash's names are in neither language.
+  const QString lcd = speech.Splash ? QString() : QString::fromLatin1(SpeechLanguageCode(LcdWordsLanguage(State.Language)));
+  const QString words = speech.Splash ? QString() : QString::fromLatin1(SpeechLanguageCode(speech.Language));
+  // Runs in the text's offsets (UTF-16): each line's own words, then the speech's words with
+  // the newline after them; neighbouring runs of one language are one.
+  std::vector<LcdLanguageRun> runs;
+  const auto add = [&runs](int from, int to, const QString& language) {
+    if (from >= to) return;
+    if (!runs.empty() && runs.back().End == from && runs.back().Language == language) {
+      runs.back().End = to;
+    } else {
+      runs.push_back({from, to, language});
+    }
+  };
+  int start = 0;
+  for (size_t i = 0; i < speech.Lines.size(); ++i) {
+    const std::string& line = speech.Lines[i];
+    const size_t ownBytes = std::min(i < speech.Own.size() ? speech.Own[i] : line.size(), line.size());
+    const int own = static_cast<int>(FromUtf8(line.substr(0, ownBytes)).size());
+    const int size = static_cast<int>(FromUtf8(line).size());
+    // The newline goes with the line's last words.
+    const int end = start + size + (i + 1 < speech.Lines.size() ? 1 : 0);
+    if (own == size) {
+      add(start, end, lcd);
+    } else {
+      add(start, start + own, lcd);
+      add(start + own, end, words);
+    }
+    start = end;
+  }
+  for (const LcdLanguageRun& run : runs) {
+    if (offset >= run.Start && offset < run.End) return run;
+  }
+  // Beyond the text: an empty run where it ends.
+  const int at = std::clamp(offset, 0, start);
+  return {at, at, {}};
 }
 
 // Each frame presented: what changed is told (LcdAnnouncer decides what and when).
@@ -299,6 +384,7 @@ void LcdSpeaker::Shown() {
   moment.NowMs = clock_.elapsed();
   moment.HandOnSlider = UserMovingControl();
   moment.KeyState = KeyStateSignature(State);
+  moment.Language = WindowSpeechLanguage();
   const std::string said = announcer_.Next(moment);
   if (said.empty()) return;
   const QString words = FromUtf8(said);
@@ -320,6 +406,8 @@ void MakeLcdAccessible(WindowLink& window, LcdImage* lcd, QStatusBar* bar) {
   }();
   (void)installed;
   new LcdSpeaker(window, lcd, bar);
+  // The LCD's frame is named in the window's language, with the words the LCD says.
+  if (QWidget* panel = lcd->parentWidget()) panel->setAccessibleName(Word(WORD_LCD_PANEL));
   window.SetRefreshWait(AnswerAccessibilityUntil);
 }
 

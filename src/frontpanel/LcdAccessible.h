@@ -3,8 +3,12 @@
 // The LCD is a read-only text whose content is what it shows, read back with the
 // instrument's fonts (SpeakLcd): its name is the screen's title, each character has the
 // place on the screen where its line is drawn (so a review of the window reads the
-// lines), French screens carry the language "fr", and the main display's reading is also
-// its value. The LED is named with its state.
+// lines), the LCD's own words carry the LCD's language ("fr" on the French screens) and
+// the words around them the window's, and the main display's reading is also its value.
+// The LED is named with its state.
+//
+// The words the speech adds (SpeechWords.h) are in the window's language: QLocale(), which
+// the window sets from --lang or the desktop.
 //
 // What changes is told through a notification under the status bar, whose appearance
 // Orca speaks wherever the focus is (a text's own changes it speaks only for the focused
@@ -27,6 +31,16 @@
 
 class LcdImage;
 class QStatusBar;
+
+// The window's language, as the speech's own words take it: French when QLocale() is.
+SpeechLanguage WindowSpeechLanguage();
+
+// A run of the LCD's text in one language: offsets [Start, End), "fr", "en", or empty.
+struct LcdLanguageRun {
+  int Start = 0;
+  int End = 0;
+  QString Language;
+};
 
 // The notification that carries what is told: its name is the last announcement.
 class LcdAnnouncement final : public QObject {
@@ -57,9 +71,9 @@ class LcdSpeaker final : public QObject, public QAccessible::ActivationObserver 
   const LcdSpeech& Speech();
   QString Title();
   QString Text();
-  // The language of the LCD's words: "fr" on the French screens, "en" on the English
-  // ones, empty on the main display and the splash, which have no words of either.
-  QString Language();
+  // The run of one language the text's offset lies in: the LCD's own words in the LCD's
+  // language, the speech's words around them in the window's; the splash's names in none.
+  LcdLanguageRun LanguageAt(int offset);
 
   static constexpr int QUIET_MS = LcdAnnouncer::QUIET_MS;
   // What was announced, oldest first (the last 64).

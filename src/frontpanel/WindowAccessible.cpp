@@ -139,7 +139,6 @@ void MakeWindowAccessible(TForm1& window) {
       QCoreApplication::translate("WindowAccessible", "GForce Z position, shown once the slider has moved"));
   window.StatusBar1->setAccessibleName(QCoreApplication::translate("WindowAccessible", "Status"));
   window.Image2->setAccessibleName(QCoreApplication::translate("WindowAccessible", "Instrument face"));
-  window.Panel1->setAccessibleName(QCoreApplication::translate("WindowAccessible", "LCD panel"));
 
   // Never shown: not focusable either, and out of the accessible tree (AccessibleWindow).
   for (QPushButton* hidden : {window.Button10, window.Button11}) hidden->setFocusPolicy(Qt::NoFocus);

@@ -23,8 +23,8 @@ std::vector<std::string> Parts(const std::string& line) {
 }
 
 // What a changed line says: a code's edited digit alone, otherwise the line.
-std::string Told(const std::string& line) {
-  const size_t digit = line.find(SPEECH_DIGIT_PART);
+std::string Told(const std::string& line, SpeechLanguage language) {
+  const size_t digit = line.find(SpeechText(WORD_DIGIT_PART, language));
   if (digit != std::string::npos) return line.substr(digit + 2);
   return line;
 }
@@ -49,15 +49,19 @@ void Add(std::string& said, const std::string& part) {
 
 }  // namespace
 
-const LcdSpeech& LcdAnnouncer::See(const uint8_t* frame, GAlarm alarm) {
-  if (seen_ && alarm == alarm_ && std::equal(frame_.begin(), frame_.end(), frame)) return speech_;
+const LcdSpeech& LcdAnnouncer::See(const uint8_t* frame, GAlarm alarm, SpeechLanguage language) {
+  if (seen_ && alarm == alarm_ && language == language_ && std::equal(frame_.begin(), frame_.end(), frame)) {
+    return speech_;
+  }
   seen_ = true;
   std::copy(frame, frame + FRAME_BUFFER_SIZE, frame_.begin());
   alarm_ = alarm;
-  speech_ = SpeakLcd(frame);
+  language_ = language;
+  speech_ = SpeakLcd(frame, language);
   if (speech_.MainDisplay && alarm != GAlarm::None) {
-    speech_.Lines.emplace_back(GAlarmLine(alarm));
+    speech_.Lines.emplace_back(GAlarmLine(alarm, language));
     speech_.Boxes.push_back(speech_.Boxes.front());
+    speech_.Own.push_back(0);
   }
   return speech_;
 }
@@ -104,18 +108,22 @@ std::string LcdAnnouncer::Next(const LcdMoment& moment) {
     lookedAtMs_ = moment.NowMs;
   }
   if (moment.Alarm != spokenAlarm_) {
-    if (moment.Alarm == GAlarm::Waiting) Add(said, GAlarmLine(GAlarm::Waiting));
-    if (moment.Alarm == GAlarm::Acknowledged) Add(said, "G alarm acknowledged");
+    if (moment.Alarm == GAlarm::Waiting) Add(said, GAlarmLine(GAlarm::Waiting, moment.Language));
+    if (moment.Alarm == GAlarm::Acknowledged) Add(said, SpeechText(WORD_ALARM_ACKNOWLEDGED, moment.Language));
     spokenAlarm_ = moment.Alarm;
   }
-  if (ledSeen_ && moment.Led != led_) Add(said, "LED " + LedColourName(moment.Led));
+  if (ledSeen_ && moment.Led != led_) {
+    Add(said, SpeechText(WORD_LED, moment.Language) + LedColourName(moment.Led, moment.Language));
+  }
   ledSeen_ = true;
   led_ = moment.Led;
   return said;
 }
 
 std::string LcdAnnouncer::Look(const LcdMoment& moment) {
-  const LcdSpeech& speech = See(moment.Frame, moment.Alarm);
+  const LcdSpeech& speech = See(moment.Frame, moment.Alarm, moment.Language);
+  const SpeechLanguage language = speech.Language;
+  const auto isHighlighted = [language](const std::string& line) { return LineHasHighlight(line, language); };
   std::vector<std::string> lines = speech.Lines;
   if (speech.MainDisplay && moment.Alarm != GAlarm::None) lines.pop_back();
   std::string said;
@@ -125,12 +133,15 @@ std::string LcdAnnouncer::Look(const LcdMoment& moment) {
     if (speech.MainDisplay || speech.Splash) {
       std::string all;
       for (const std::string& line : lines) all += (all.empty() ? "" : " ") + line;
-      Add(said, speech.MainDisplay ? "Main display, " + all : all);
+      Add(said, speech.MainDisplay ? speech.Title + ", " + all : all);
     } else {
+      // The title (which may take several lines), then the highlighted line or all others.
       std::string told = speech.Title;
-      const auto selected = std::find_if(lines.begin(), lines.end(), LineHasHighlight);
-      for (auto line = lines.begin(); line != lines.end(); ++line) {
-        if (line == lines.begin() && *line == speech.Title) continue;
+      size_t titleLines = std::min(speech.TitleLines, lines.size());
+      if (titleLines == 1 && lines.front() != speech.Title) titleLines = 0;  // a marked first row is said
+      const auto body = lines.begin() + static_cast<std::ptrdiff_t>(titleLines);
+      const auto selected = std::find_if(body, lines.end(), isHighlighted);
+      for (auto line = body; line != lines.end(); ++line) {
         if (selected == lines.end() || line == selected) told += ", " + *line;
       }
       Add(said, told);
@@ -148,14 +159,14 @@ std::string LcdAnnouncer::Look(const LcdMoment& moment) {
     for (size_t i = 0; i < lines.size(); ++i) {
       if (i < spokenLines_.size() && lines[i] == spokenLines_[i]) continue;
       changed.push_back(lines[i]);
-      if (LineHasHighlight(lines[i])) highlighted.push_back(lines[i]);
+      if (LineHasHighlight(lines[i], language)) highlighted.push_back(lines[i]);
       if (i >= spokenLines_.size() || !OnlyNumbersDiffer(lines[i], spokenLines_[i])) wordsChanged = true;
     }
     const bool atOnce = wordsChanged || !highlighted.empty();
     const bool quiet = !moment.HandOnSlider && moment.NowMs - spokenAtMs_ >= QUIET_MS;
     if (atOnce || quiet) {
       if (!highlighted.empty()) {
-        for (const std::string& line : highlighted) Add(said, Told(line));
+        for (const std::string& line : highlighted) Add(said, Told(line, language));
       } else if (speech.MainDisplay && lines.size() == 1 && spokenLines_.size() == 1) {
         // The sentence's changed parts only.
         const std::vector<std::string> now = Parts(lines[0]), before = Parts(spokenLines_[0]);

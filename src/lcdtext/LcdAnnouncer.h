@@ -21,6 +21,8 @@ struct LcdMoment {
   // What the keys set (KeyStateSignature): while it stays, a changed frame is changed
   // numbers, and the frame is read again only when they may be said.
   uint64_t KeyState = 0;
+  // The listener's language: the words the speech adds around the LCD's own.
+  SpeechLanguage Language = SpeechLanguage::English;
 };
 
 struct InstrumentState;
@@ -38,10 +40,10 @@ class LcdAnnouncer {
  public:
   static constexpr int QUIET_MS = 1000;
 
-  // The speech for the frame (listed again only when the frame or the alarm changed), the
-  // alarm's line added on the main display. Listing a frame takes milliseconds: Next lists
-  // only a frame that may say something.
-  const LcdSpeech& See(const uint8_t* frame, GAlarm alarm);
+  // The speech for the frame (listed again only when the frame, the alarm or the language
+  // changed), the alarm's line added on the main display. Listing a frame takes
+  // milliseconds: Next lists only a frame that may say something.
+  const LcdSpeech& See(const uint8_t* frame, GAlarm alarm, SpeechLanguage language = SpeechLanguage::English);
   // The speech as last seen.
   const LcdSpeech& Speech() const { return speech_; }
   // True once a frame has been seen.
@@ -56,6 +58,7 @@ class LcdAnnouncer {
 
   std::array<uint8_t, FRAME_BUFFER_SIZE> frame_{};
   GAlarm alarm_ = GAlarm::None;
+  SpeechLanguage language_ = SpeechLanguage::English;
   bool seen_ = false;
   LcdSpeech speech_;
   // What was last said of the screen.

@@ -43,7 +43,7 @@ std::string Trimmed(const std::string& text) {
 }
 
 // The key symbols of the font said as the keys they stand for.
-std::string Spoken(const std::string& text) {
+std::string Spoken(const std::string& text, SpeechLanguage language) {
   std::string said;
   for (const char c : text) {
     switch (c) {
@@ -54,7 +54,7 @@ std::string Spoken(const std::string& text) {
         said += "F2";
         break;
       case '~':
-        said += "knob";
+        said += SpeechText(WORD_KNOB, language);
         break;
       default:
         said += c;
@@ -94,7 +94,8 @@ LcdSpeechBox Union(const LcdSpeechBox& a, const LcdSpeechBox& b) {
   return {left, top, right - left, bottom - top};
 }
 
-std::string MainSentence(const std::vector<LcdTextPlace>& places, int scale) {
+std::string MainSentence(const std::vector<LcdTextPlace>& places, int scale, SpeechLanguage language) {
+  const auto word = [language](SpeechWord w) { return std::string(SpeechText(w, language)); };
   std::string reading, tempMax, tempMin, cyclesPos, cyclesNeg;
   for (const LcdTextPlace& place : places) {
     const std::string text = Trimmed(place.Text);
@@ -109,14 +110,15 @@ std::string MainSentence(const std::vector<LcdTextPlace>& places, int scale) {
   // The peak marker stands at the temporary maximum while G is positive or zero, and at the
   // temporary minimum's size while it is negative.
   const std::string& peak = !reading.empty() && reading[0] == '-' ? tempMin : tempMax;
-  std::string sentence = reading + " g";
-  if (scale > 0) sentence += ", bar scale " + std::to_string(scale) + " g";
-  if (!peak.empty()) sentence += ", peak " + peak + " g";
-  if (!tempMax.empty()) sentence += ", temporary maximum " + tempMax + " g";
-  if (!tempMin.empty()) sentence += ", temporary minimum " + tempMin + " g";
+  const std::string g = word(WORD_G_UNIT);
+  std::string sentence = reading + g;
+  if (scale > 0) sentence += ", " + word(WORD_BAR_SCALE) + std::to_string(scale) + g;
+  if (!peak.empty()) sentence += ", " + word(WORD_PEAK) + peak + g;
+  if (!tempMax.empty()) sentence += ", " + word(WORD_TEMPORARY_MAXIMUM) + tempMax + g;
+  if (!tempMin.empty()) sentence += ", " + word(WORD_TEMPORARY_MINIMUM) + tempMin + g;
   if (!cyclesPos.empty() || !cyclesNeg.empty()) {
-    sentence += ", cycles " + (cyclesPos.empty() ? std::string("0") : cyclesPos) + " and " +
-                (cyclesNeg.empty() ? std::string("0") : cyclesNeg);
+    sentence += ", " + word(WORD_CYCLES) + (cyclesPos.empty() ? std::string("0") : cyclesPos) +
+                word(WORD_CYCLES_AND) + (cyclesNeg.empty() ? std::string("0") : cyclesNeg);
   }
   return sentence;
 }
@@ -128,10 +130,10 @@ struct Segment {
   bool Inverse = false;
 };
 
-std::string RowLine(const std::vector<const LcdTextPlace*>& row, std::string* plain) {
+std::string RowLine(const std::vector<const LcdTextPlace*>& row, SpeechLanguage language, std::string* plain) {
   std::vector<Segment> segments;
   for (const LcdTextPlace* place : row) {
-    const std::string text = Spoken(Trimmed(place->Text));
+    const std::string text = Spoken(Trimmed(place->Text), language);
     if (text.empty()) continue;
     if (segments.empty() || segments.back().Inverse != place->Inverse) {
       segments.push_back({text, place->Inverse});
@@ -144,7 +146,7 @@ std::string RowLine(const std::vector<const LcdTextPlace*>& row, std::string* pl
   int highlighted = 0;
   for (const Segment& segment : segments) highlighted += segment.Inverse ? 1 : 0;
   if (highlighted == 0) return *plain;
-  if (segments.size() == 1) return *plain + SPEECH_SELECTED_END;
+  if (segments.size() == 1) return *plain + SpeechText(WORD_SELECTED_END, language);
 
   // The code lock: four single digits, the one being set highlighted.
   std::string digits;
@@ -159,14 +161,15 @@ std::string RowLine(const std::vector<const LcdTextPlace*>& row, std::string* pl
     }
   }
   if (onlyDigits && highlighted == 1 && cursor >= 0 && digits.size() == CODE_DIGITS) {
-    return *plain + SPEECH_DIGIT_PART + std::to_string(cursor + 1) + " of " + std::to_string(CODE_DIGITS) + ": " +
+    return *plain + SpeechText(WORD_DIGIT_PART, language) + std::to_string(cursor + 1) +
+           SpeechText(WORD_DIGIT_OF, language) + std::to_string(CODE_DIGITS) + SpeechText(WORD_DIGIT_VALUE, language) +
            digits[static_cast<size_t>(cursor)];
   }
   // A value highlighted after its label: being edited.
   if (segments.size() == 2 && !segments[0].Inverse && segments[0].Text.back() == ':') {
-    return *plain + SPEECH_EDITING_END;
+    return *plain + SpeechText(WORD_EDITING_END, language);
   }
-  std::string line = *plain + SPEECH_SELECTED_PART;
+  std::string line = *plain + SpeechText(WORD_SELECTED_PART, language);
   bool first = true;
   for (const Segment& segment : segments) {
     if (!segment.Inverse) continue;
@@ -219,6 +222,7 @@ void SpeakSplash(const uint8_t* frame, const std::vector<LcdTextPlace>& places, 
       }
     }
     speech.Boxes.push_back(box);
+    speech.Own.push_back(speech.Lines[i].size());
   }
 }
 
@@ -237,8 +241,9 @@ int MainDisplayScale(const uint8_t* frame) {
   return ticks + 1;
 }
 
-LcdSpeech SpeakLcd(const uint8_t* frame) {
+LcdSpeech SpeakLcd(const uint8_t* frame, SpeechLanguage language) {
   LcdSpeech speech;
+  speech.Language = language;
   if (ShowsSplashAddress(frame)) {
     speech.Splash = true;
     SpeakSplash(frame, {}, speech);
@@ -248,11 +253,17 @@ LcdSpeech SpeakLcd(const uint8_t* frame) {
   speech.MainDisplay = std::any_of(places.begin(), places.end(),
                                    [](const LcdTextPlace& place) { return place.Font == LcdFont::Big; });
   if (speech.MainDisplay) {
-    speech.Title = "Main display";
-    speech.Lines.push_back(MainSentence(places, MainDisplayScale(frame)));
+    speech.Title = SpeechText(WORD_MAIN_DISPLAY, language);
+    speech.Scale = MainDisplayScale(frame);
+    speech.Lines.push_back(MainSentence(places, speech.Scale, language));
+    // The sentence stands where the reading is drawn, so that a review of the window meets
+    // it in the read-out's row rather than across the whole LCD.
     LcdSpeechBox box;
-    for (const LcdTextPlace& place : places) box = Union(box, BoxOf(place));
+    for (const LcdTextPlace& place : places) {
+      if (place.Font == LcdFont::Big) box = Union(box, BoxOf(place));
+    }
     speech.Boxes.push_back(box);
+    speech.Own.push_back(0);
     return speech;
   }
   if (IsSplash(places)) {
@@ -270,31 +281,54 @@ LcdSpeech SpeakLcd(const uint8_t* frame) {
     }
     rows.back().push_back(&place);
   }
-  std::string title;
+  // Each line's unmarked words, and whether it is plain tall text (a screen without a title
+  // bar opens with its title in such rows).
+  std::vector<std::string> plains;
+  std::vector<bool> tallPlain;
   bool lastTall = false;
   int lastTop = 0;
   for (auto& row : rows) {
     std::stable_sort(row.begin(), row.end(),
                      [](const LcdTextPlace* a, const LcdTextPlace* b) { return a->X < b->X; });
     std::string plain;
-    const std::string line = RowLine(row, &plain);
+    const std::string line = RowLine(row, language, &plain);
     if (line.empty()) continue;
     LcdSpeechBox box;
     for (const LcdTextPlace* place : row) box = Union(box, BoxOf(*place));
     // A menu item's two words stand in two tall rows one under the other: one line.
     const bool tall = std::all_of(row.begin(), row.end(), [](const LcdTextPlace* p) { return p->Font == LcdFont::Tall; });
+    const bool marked = line.size() != plain.size();
     if (tall && lastTall && row.front()->Y - lastTop <= TALL_ROW_PITCH && !speech.Lines.empty()) {
+      const bool allOwn = speech.Own.back() == speech.Lines.back().size();
       speech.Lines.back() += ' ' + plain;
+      if (allOwn) speech.Own.back() = speech.Lines.back().size();
       speech.Boxes.back() = Union(speech.Boxes.back(), box);
+      plains.back() += ' ' + plain;
+      tallPlain.back() = tallPlain.back() && !marked;
     } else {
       speech.Lines.push_back(line);
       speech.Boxes.push_back(box);
+      speech.Own.push_back(plain.size());
+      plains.push_back(plain);
+      tallPlain.push_back(tall && !marked);
     }
-    if (title.empty()) title = plain;
     lastTall = tall;
     lastTop = row.front()->Y;
   }
-  speech.Title = title.empty() ? std::string("LCD blank") : title;
+  if (plains.empty()) {
+    speech.Title = SpeechText(WORD_LCD_BLANK, language);
+    return speech;
+  }
+  // The title: the first line, or every plain tall line a screen without a title bar opens
+  // with (the code lock's question stands in two such rows).
+  speech.Title = plains.front();
+  speech.TitleLines = 1;
+  if (tallPlain.front()) {
+    while (speech.TitleLines < plains.size() && tallPlain[speech.TitleLines]) {
+      speech.Title += ' ' + plains[speech.TitleLines];
+      ++speech.TitleLines;
+    }
+  }
   return speech;
 }
 
@@ -307,35 +341,36 @@ std::string LcdSpeechText(const LcdSpeech& speech) {
   return text;
 }
 
-bool LineHasHighlight(const std::string& line) {
-  const auto endsWith = [&](const char* end) {
+bool LineHasHighlight(const std::string& line, SpeechLanguage language) {
+  const auto endsWith = [&](SpeechWord word) {
+    const char* end = SpeechText(word, language);
     const size_t n = std::strlen(end);
     return line.size() >= n && line.compare(line.size() - n, n, end) == 0;
   };
-  return endsWith(SPEECH_SELECTED_END) || endsWith(SPEECH_EDITING_END) ||
-         line.find(SPEECH_SELECTED_PART) != std::string::npos || line.find(SPEECH_DIGIT_PART) != std::string::npos;
+  const auto has = [&](SpeechWord word) { return line.find(SpeechText(word, language)) != std::string::npos; };
+  return endsWith(WORD_SELECTED_END) || endsWith(WORD_EDITING_END) || has(WORD_SELECTED_PART) || has(WORD_DIGIT_PART);
 }
 
-const char* GAlarmLine(GAlarm alarm) {
+const char* GAlarmLine(GAlarm alarm, SpeechLanguage language) {
   switch (alarm) {
     case GAlarm::Waiting:
-      return "G alarm: the next key only acknowledges it";
+      return SpeechText(WORD_ALARM_WAITING, language);
     case GAlarm::Acknowledged:
-      return "G alarm, acknowledged";
+      return SpeechText(WORD_ALARM_ACKNOWLEDGED_LINE, language);
     case GAlarm::None:
       break;
   }
   return "";
 }
 
-std::string LedColourName(uint32_t colour) {
+std::string LedColourName(uint32_t colour, SpeechLanguage language) {
   switch (colour & 0xFFFFFFu) {
     case COLOUR_LED_RED:
-      return "red";
+      return SpeechText(WORD_LED_RED, language);
     case COLOUR_LED_DARK_RED:
-      return "dark red";
+      return SpeechText(WORD_LED_DARK_RED, language);
     case 0x000000u:
-      return "off";
+      return SpeechText(WORD_LED_OFF, language);
     default: {
       char hex[8];
       std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(colour & 0xFFFFFFu));

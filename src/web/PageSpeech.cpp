@@ -16,6 +16,7 @@
 // clang-format off
 EM_JS(int, PageSpeechReadyJs, (void), { return Module.speech ? 1 : 0; });
 EM_JS(int, PageHandOnSliderJs, (int quietMs), { return Module.speech.handOnSlider(quietMs) ? 1 : 0; });
+EM_JS(int, PageFrenchJs, (void), { return Module.speech.language() === 'fr' ? 1 : 0; });
 EM_JS(void, PageSayJs, (const char* words, const char* language), {
   Module.speech.say(UTF8ToString(words), UTF8ToString(language));
 });
@@ -36,15 +37,16 @@ void TellPageSpeech(const uint8_t* frame, uint32_t led) {
   moment.NowMs = static_cast<int64_t>(emscripten_get_now());
   moment.HandOnSlider = PageHandOnSliderJs(LcdAnnouncer::QUIET_MS) != 0;
   moment.KeyState = KeyStateSignature(State);
+  // The speech's own words in the page's language; the LCD's words as the LCD shows them.
+  moment.Language = PageFrenchJs() != 0 ? SpeechLanguage::French : SpeechLanguage::English;
   const std::string said = announcer.Next(moment);
   const LcdSpeech& speech = announcer.Speech();
-  // The French screens' words in French; the readings and the splash's names in English.
-  const bool french = State.Language == 1 && !speech.MainDisplay && !speech.Splash;
-  if (!said.empty()) PageSayJs(said.c_str(), french ? "fr" : "en");
-  // The canvas's label: the screen as last read, its title first.
-  std::string label = "LCD: " + speech.Title;
+  if (!said.empty()) PageSayJs(said.c_str(), SpeechLanguageCode(moment.Language));
+  // The canvas's label: the screen as last read, its title first (once, however many rows
+  // it takes).
+  std::string label = SpeechText(WORD_LCD_LABEL, moment.Language) + speech.Title;
   for (size_t i = 0; i < speech.Lines.size(); ++i) {
-    if (i == 0 && speech.Lines[i] == speech.Title) continue;
+    if (i < speech.TitleLines && (speech.TitleLines > 1 || speech.Lines[i] == speech.Title)) continue;
     label += ". " + speech.Lines[i];
   }
   if (label != labelled) {

@@ -90,10 +90,9 @@ class SpeechTest(test_page.PageTest):
             since = len(self.heard())
             self.key(key)
             self.wait_to_hear(pattern, since, what)
-            # The French screen's words are marked French.
-            if pattern.startswith('CONFIG AFFICH'):
-                self.assertEqual(self.js('return document.getElementById("lcdSpeech").lang'), 'fr')
-        self.assertEqual(self.js('return document.getElementById("lcdSpeech").lang'), 'en')
+            # The words are marked with the page's language, a French LCD's too: they are said
+            # in the English page's words ("editing").
+            self.assertEqual(self.js('return document.getElementById("lcdSpeech").lang'), 'en')
         self.assertEqual(self.js('return document.getElementById("lcd").getAttribute("aria-label")'),
                          'LCD: DISP SETUP. *** DONE ***. ADJ CONTRAST. BACKLIGHT: ON. LANG: ENGLISH, selected')
         # The accessibility tree the browser gives a screen reader: the canvas named by the
@@ -107,6 +106,35 @@ class SpeechTest(test_page.PageTest):
         print('\nlive region transcript:', file=sys.stderr)
         for words in self.heard():
             print('  ' + words, file=sys.stderr)
+
+    def test_the_words_follow_the_pages_language_as_it_switches(self):
+        self.load()
+        self.listen()
+        # A French page: the speech's own words in French, the LCD's as it shows them.
+        self.js('document.documentElement.lang = "fr"')
+        self.click('on')
+        self.wait_to_hear(r'Affichage principal, [+-]\d+\.\d g, échelle de la barre 6 g, crête .*, cycles \d+ et \d+', 0,
+                          'the main display in French')
+        self.assertEqual(self.js('return document.getElementById("lcdSpeech").lang'), 'fr')
+        label = self.js('return document.getElementById("lcd").getAttribute("aria-label")')
+        self.assertRegex(label, r'^LCD : Affichage principal\. [+-]\d+\.\d g, échelle de la barre 6 g')
+        slider = self.driver.find_element(test_page.By.ID, 'sliderY')
+        self.assertRegex(slider.get_attribute('aria-valuetext'), r'^2048 points, [+-]?0,00 g$')
+        self.js('document.activeElement.blur()')
+        for key, pattern, what in [('Return', r'MAIN MENU, EXIT MENU', 'the main menu'),
+                                   ('ctrl+Right', r'DISPLAY SETUP', 'turned'),
+                                   ('Return', r'DISP SETUP, \*\*\* DONE \*\*\*, sélectionné', 'display setup')]:
+            since = len(self.heard())
+            self.key(key)
+            self.wait_to_hear(pattern, since, what)
+            self.assertEqual(self.js('return document.getElementById("lcdSpeech").lang'), 'fr')
+        # Switched back to English: the next words are English, and so marked.
+        self.js('document.documentElement.lang = "en"')
+        since = len(self.heard())
+        self.key('F2')
+        self.wait_to_hear(r'ADJ CONTRAST, selected', since, 'down a row, in English')
+        self.assertEqual(self.js('return document.getElementById("lcdSpeech").lang'), 'en')
+        self.wait_for(lambda: slider.get_attribute('aria-valuetext').startswith('2048 counts'), 'the value text in English')
 
     def test_sliders_say_counts_and_g_once_and_enter_is_the_focused_buttons(self):
         self.load()

@@ -4,7 +4,9 @@
 the accessible tree's roles and names, the Tab order, the LCD's text on the main display,
 the main menu, display setup, the code lock and the French main menu, reached by pressing
 the window's controls through their AT-SPI actions; one announcement when the screen
-changes. Prints how long reading the LCD's text takes while the instrument runs.
+changes. Prints how long reading the LCD's text takes while the instrument runs. Then a
+French window (--lang fr on a French desktop): the application's locale as AT-SPI asks it,
+the LED, the LCD and the main display named and said in French.
 
 Usage: accessibility_atspi.py TQ4SIM"""
 import os
@@ -20,7 +22,7 @@ from xvfb import Xvfb
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 TITLE = "Corvane Meridel TQ-4"
 # Generous: the sanitizer build on a shared machine.
@@ -121,6 +123,63 @@ class Window:
         return None
 
 
+def application_locale(pid):
+    """The locale the application with that process id tells through AT-SPI's Application
+    interface (GetLocale; Qt answers with QLocale(), which the window sets)."""
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+    try:
+        names = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames",
+                              None, None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        for name in names:
+            if not name.startswith(":"):
+                continue
+            try:
+                owner = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                      "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), None,
+                                      Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+                if owner != pid:
+                    continue
+                return bus.call_sync(name, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Application", "GetLocale",
+                                     GLib.Variant("(u)", (0,)), None, Gio.DBusCallFlags.NONE, 8000, None).unpack()[0]
+            except GLib.Error:
+                continue
+    finally:
+        bus.close_sync(None)
+    return None
+
+
+def run_french(proc):
+    """The window in French: its speech's words and its locale, whatever the LCD's language."""
+    app = wait_for("the French simulator on the accessibility bus", lambda: find_app(proc.pid))
+    window = Window(app)
+    locale = application_locale(proc.pid)
+    print("French window: the application's locale %r" % locale)
+    check(locale is not None and locale.startswith("fr"), "the French window's locale: %r" % locale)
+    check(window.title() == "LCD vide", "the French window's LCD before power-on: %r" % window.title())
+    led = next(n for n in walk(window.frame) if role(n) == "label" and n.get_name().startswith("LED "))
+    check(led.get_name() == "LED rouge", "the French window's LED: %r" % led.get_name())
+    window.press("ON", changes=False)
+    wait_for("the main display, in French", lambda: window.title() == "Affichage principal")
+    text = window.text()
+    print("French window, main display: %r" % text)
+    check(re.fullmatch(r"[+-]\d+(\.\d)? g, échelle de la barre 6 g, crête [+-]\d+\.\d g, maximum temporaire "
+                       r"[+-]\d+\.\d g, minimum temporaire [+-]\d+\.\d g, cycles \d+ et \d+", text) is not None,
+          "the French main display %r" % text)
+    check(ask(lambda: window.lcd.get_attribute_run(0, False)[0].get("language")) == "fr",
+          "the French window's sentence is marked fr")
+    # The English LCD's own words stay English; the knob's menu title is the LCD's.
+    window.press("Knob")
+    wait_for("the main menu", lambda: window.title() == "MAIN MENU")
+    check(ask(lambda: window.lcd.get_attribute_run(0, False)[0].get("language")) == "en",
+          "the English LCD's words are marked en in the French window")
+    window.press("OFF", changes=False)
+
+
 def main():
     if len(sys.argv) != 2:
         fail("usage: accessibility_atspi.py TQ4SIM")
@@ -130,9 +189,19 @@ def main():
                    XDG_RUNTIME_DIR=folder)
         env.pop("QT_QPA_PLATFORM", None)
         os.environ["DISPLAY"] = display
-        proc = subprocess.Popen([sim], env=env)
+        # An English desktop for the first window; a French one, and --lang fr, for the second.
+        english = dict(env, LANG="C.UTF-8")
+        french = dict(env, LANG="fr_FR.UTF-8")
+        for variable in ["LANGUAGE", "LC_ALL", "LC_MESSAGES"]:
+            english.pop(variable, None)
+            french.pop(variable, None)
+        proc = subprocess.Popen([sim], env=english)
         try:
             run(proc, display)
+            proc.terminate()
+            proc.wait(20)
+            proc = subprocess.Popen([sim, "--lang", "fr"], env=french)
+            run_french(proc)
         except BaseException:
             if os.environ.get("A11Y_DEBUG"):
                 subprocess.run(["gdb", "-p", str(proc.pid), "-batch", "-ex", "thread apply all bt 30"])
@@ -164,6 +233,9 @@ def run(proc, display):
     Atspi.set_timeout(8000, 15000)
     app = wait_for("the simulator on the accessibility bus", lambda: find_app(proc.pid))
     window = Window(app)
+    locale = application_locale(proc.pid)
+    print("the application's locale: %r" % locale)
+    check(locale is not None and not locale.startswith("fr"), "the English window's locale: %r" % locale)
 
     # The tree: the window, the LCD and the LED spoken, the controls named, the hidden
     # calibration buttons absent.
@@ -256,20 +328,33 @@ def run(proc, display):
           "first query after the reading changed median %.1f ms, max %.1f ms (8 slider moves)"
           % (statistics.median(times), max(times), statistics.median(fresh), max(fresh)))
 
+    def quiet(seconds=2.5, longest=30.0):
+        # Until the notification has told nothing for a while: on a loaded machine the
+        # reading the slider's return changed is told seconds later.
+        end = time.time() + longest
+        while time.time() < end:
+            count = len(events)
+            time.sleep(seconds)
+            pump()
+            if len(events) == count:
+                return
+
     # The knob pressed through AT-SPI opens the main menu: its title announced once (the
     # reading the slider's return changed told before).
-    time.sleep(2.5)
-    pump()
+    quiet()
     events.clear()
     window.press("Knob")
     wait_for("the main menu", lambda: window.title() == "MAIN MENU")
-    time.sleep(2.5)
-    pump()
+    quiet()
     # Told through the notification under the status bar, once, with the menu's title and
     # item; the LCD's own name follows without an event of its own (Orca would not speak it).
     shown = [source for kind, source, data in events
              if kind.startswith("object:state-changed:showing") and role(source) == "notification"]
-    told = [ask(source.get_name) for source in shown]
+    # The words of each as its name changed (asked afterwards, every one would say the last).
+    named = [data for kind, source, data in events
+             if kind.startswith("object:property-change:accessible-name") and isinstance(data, str)
+             and role(source) == "notification"]
+    told = named if len(named) == len(shown) else [ask(source.get_name) for source in shown]
     print("announced after the knob: %s" % told)
     check(told == ["MAIN MENU, EXIT MENU"], "one announcement of the main menu: %s" % told)
     notification = shown[0] if shown else None

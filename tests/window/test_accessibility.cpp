@@ -70,8 +70,9 @@ TEST(LcdSpeech, ReadsEveryKindOfScreenInReadingOrder) {
       {"gforce_code_row_en", "GFORCE SETUP",
        "GFORCE SETUP\n*** DONE ***\nGF SPAN: 6g\nCYCLE +:+5.0g\nCYCLE -:-5.0g\nZ-AXIS CAL\nMAX GF RST CODE, selected"},
       // The code lock: the digits left to right, the one being set named.
-      {"code_enter_new_en", "ENTER NEW", "ENTER NEW\nCODE\n9 7 1 0, digit 3 of 4: 1"},
-      {"code_enter_current_fr", "ENTRER CODE", "ENTRER CODE\nACTUEL\n9 7 1 0, digit 3 of 4: 1"},
+      // The code lock's question stands in two rows: both are the title.
+      {"code_enter_new_en", "ENTER NEW CODE", "ENTER NEW\nCODE\n9 7 1 0, digit 3 of 4: 1"},
+      {"code_enter_current_fr", "ENTRER CODE ACTUEL", "ENTRER CODE\nACTUEL\n9 7 1 0, digit 3 of 4: 1"},
       // The font's key symbols are said as the keys.
       {"contrast_en", "CONTRAST", "CONTRAST\nUSE F1 F2 OR knob\nTO ADJUST THE\nCONTRAST"},
       {"maxvalues_en", "MAX VALUES", "MAX VALUES\nMAX GF+: +7.2g\nMAX GF-: -3.5g\nRESET, selected"},
@@ -284,8 +285,8 @@ TEST(LcdAnnouncer, TellsANewScreenOnceThenOnlyWhatChangedAndNumbersAtMostOnceASe
       {"dispsetup_lang_edit_en", GAlarm::None, DARK, 3700, false, 6, ""},
       {"dispsetup_lang_edit_fr", GAlarm::None, DARK, 3800, false, 7, "CONFIG AFFICH, LANG: FRANCAIS, editing"},
       // The code lock: the screen with its digit, then the edited digit alone.
-      {"code_enter_current_en", GAlarm::None, DARK, 3900, false, 8, "ENTER CURRENT, 9 7 1 0, digit 3 of 4: 1"},
-      {"code_enter_new_en", GAlarm::None, DARK, 4000, false, 9, "ENTER NEW, 9 7 1 0, digit 3 of 4: 1"},
+      {"code_enter_current_en", GAlarm::None, DARK, 3900, false, 8, "ENTER CURRENT CODE, 9 7 1 0, digit 3 of 4: 1"},
+      {"code_enter_new_en", GAlarm::None, DARK, 4000, false, 9, "ENTER NEW CODE, 9 7 1 0, digit 3 of 4: 1"},
   };
   LcdAnnouncer announcer;
   for (const auto& step : steps) {
@@ -344,6 +345,54 @@ TEST_F(AccessibleWindowTest, WhatChangesIsToldThroughANotificationUnderTheStatus
   EXPECT_LT(title.bottom(), item.top()) << "the item's line below the title's";
   EXPECT_EQ(text->offsetAtPoint(item.center()), static_cast<int>(qstrlen("MENU PRIN\n")));
   State.Language = 0;
+}
+
+TEST_F(AccessibleWindowTest, EachLineOfTheLcdLiesInItsOwnRowAsAReviewOfTheWindowFindsIt) {
+  // A screen reader's review walks the text line by line and asks each line's extents; Qt
+  // answers with the characters of the range and the one at its end, so a line that held
+  // its newline reached into the next row.
+  form->SetPacing(false);
+  LcdSpeaker* speaker = form->Image1->findChild<LcdSpeaker*>();
+  ASSERT_NE(speaker, nullptr);
+  speaker->SetListening(true);
+  const struct {
+    const char* golden;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"dispsetup_en", {"DISP SETUP", "*** DONE ***, selected", "ADJ CONTRAST", "BACKLIGHT: ON", "LANG: ENGLISH"}},
+      {"code_enter_new_fr", {"ENTRER NOUVEAU", "CODE", "9 7 1 0, digit 3 of 4: 1"}},
+      {"main_plus1_0", {"+1.0 g, bar scale 6 g, peak +2.5 g, temporary maximum +2.5 g, temporary minimum -0.3 g, cycles 2 and 1"}},
+  };
+  for (const auto& c : cases) {
+    form->PresentFrame(Golden(c.golden).data());
+    QAccessibleTextInterface* text = Of(form->Image1)->textInterface();
+    ASSERT_NE(text, nullptr);
+    std::vector<std::string> lines;
+    QRect above;
+    int offset = 0;
+    while (offset < text->characterCount()) {
+      int start = -1, end = -1;
+      const QString line = text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+      if (lines.empty() || line.toStdString() != lines.back()) lines.push_back(line.toStdString());
+      QRect extents = text->characterRect(start);
+      for (int i = start + 1; i <= end; ++i) extents |= text->characterRect(i);
+      EXPECT_EQ(extents.height(), text->characterRect(start).height()) << c.golden << ": " << line.toStdString();
+      if (!above.isNull() && start >= offset) {
+        EXPECT_GE(extents.top(), above.bottom()) << c.golden << ": " << line.toStdString();
+      }
+      above = extents;
+      offset = std::max(end, offset + 1);
+    }
+    EXPECT_EQ(lines, c.lines) << c.golden;
+    // Before and after: the neighbouring lines.
+    int start = -1, end = -1;
+    if (c.lines.size() > 1) {
+      EXPECT_EQ(text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end).toStdString(), c.lines[1]);
+      EXPECT_EQ(text->textBeforeOffset(text->characterCount(), QAccessible::LineBoundary, &start, &end).toStdString(),
+                c.lines[c.lines.size() - 2]);
+    }
+    EXPECT_EQ(text->textBeforeOffset(0, QAccessible::LineBoundary, &start, &end), QString());
+  }
 }
 
 TEST_F(AccessibleWindowTest, TheMainDisplaysAlarmIsPartOfTheText) {

@@ -232,10 +232,6 @@ La molette le tourne, vers vous en sens horaire
         <source>Instrument face</source>
         <translation>Face avant de l’instrument</translation>
     </message>
-    <message>
-        <source>LCD panel</source>
-        <translation>Cadre de l’écran LCD</translation>
-    </message>
 </context>
 <context>
     <name>WindowPlayer</name>

@@ -3,7 +3,9 @@
 // as in the window) in a visually hidden polite live region, the LCD canvas's label
 // following the screen, the sliders' values in counts and in g, said once a step (the
 // numbers beside them are not live), and Enter on a focused button activates that button
-// (the knob's Enter, keyboard.js, is for the rest of the page).
+// (the knob's Enter, keyboard.js, is for the rest of the page). The words around the LCD's
+// own are in the page's language, the lang of the document's root ("fr" or "en"), read as
+// they are said, so a page that switches its language is heard in the new one at once.
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -28,13 +30,22 @@
   main.appendChild(region);
   const lcd = $('lcd');
 
+  // The page's language: French when the root's lang says so, English otherwise.
+  function language() {
+    return /^fr\b/i.test(document.documentElement.lang || '') ? 'fr' : 'en';
+  }
+
   // The sliders: moved last when; their value text; their numbers not read out again.
   let sliderMovedAt = -Infinity;
   const axes = [['sliderY', 'valueY', 0], ['sliderZ', 'valueZ', 1]];
   function valueText(slider, axis) {
     const counts = Number(slider.value);
     const g = typeof Module !== 'undefined' && Module._tq4_axis_g ? Module._tq4_axis_g(axis, counts) : -2147483648;
-    return g === -2147483648 ? counts + ' counts' : counts + ' counts, ' + (g / 100).toFixed(2) + ' g';
+    const french = language() === 'fr';
+    const said = counts + (french ? ' points' : ' counts');
+    if (g === -2147483648) return said;
+    const value = (g / 100).toFixed(2);
+    return said + ', ' + (french ? value.replace('.', ',') : value) + ' g';
   }
   const valueTexts = [];  // each slider's value text made anew
   for (const [sliderId, outputId, axis] of axes) {
@@ -68,16 +79,18 @@
   let said = 0;
   window.Module = window.Module || {};
   Module.speech = {
-    // Polite: the words replace the last; the same words again are still heard.
-    say(words, language) {
+    // Polite: the words replace the last; the same words again are still heard. They are
+    // marked with the language they are said in (the page's).
+    say(words, lang) {
       said += 1;
-      region.lang = language || 'en';
+      region.lang = lang || language();
       region.textContent = said % 2 ? words : words + '\u00a0';
     },
     labelLcd(text) {
       if (lcd) lcd.setAttribute('aria-label', text);
       for (const update of valueTexts) update();
     },
+    language,
     handOnSlider(quietMs) { return performance.now() - sliderMovedAt < quietMs; },
     // The words said last (tests).
     lastSaid() { return region.textContent.replace(/\u00a0$/, ''); },
