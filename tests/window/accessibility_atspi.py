@@ -173,7 +173,7 @@ def run_french(proc):
     check(ask(lambda: window.lcd.get_attribute_run(0, False)[0].get("language")) == "fr",
           "the French window's sentence is marked fr")
     # The English LCD's own words stay English; the knob's menu title is the LCD's.
-    window.press("Knob")
+    window.press("Bouton rotatif")
     wait_for("the main menu", lambda: window.title() == "MAIN MENU")
     check(ask(lambda: window.lcd.get_attribute_run(0, False)[0].get("language")) == "en",
           "the English LCD's words are marked en in the French window")

@@ -109,11 +109,10 @@ WALK = [
 
 
 # The window's controls as Orca names them (the window's catalogue names them in its
-# language; until then they are English in both walks), and Orca's own words for their
-# roles in its language: one place to change either.
+# language), and Orca's own words for their roles in its language: one place to change either.
 CONTROLS = {
     "en": {"ON": "ON", "OFF": "OFF", "GForce Y": "GForce Y", "GForce Z": "GForce Z", "1G": "1G"},
-    "fr": {"ON": "ON", "OFF": "OFF", "GForce Y": "GForce Y", "GForce Z": "GForce Z", "1G": "1G"},
+    "fr": {"ON": "ON", "OFF": "OFF", "GForce Y": "Accél. Y", "GForce Z": "Accél. Z", "1G": "1G"},
 }
 ROLES = {
     "en": {"button": "push button", "slider": "slider", "screen reader on": "Screen reader on"},
