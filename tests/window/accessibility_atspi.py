@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 
+from atspi_tree import find_app, walk
 from xvfb import Xvfb
 
 import gi
@@ -70,14 +71,6 @@ def wait_for(what, condition, timeout=WAIT):
             return value
         time.sleep(0.1)
     fail("timed out waiting for " + what)
-
-
-def walk(node):
-    yield node
-    for i in range(node.get_child_count()):
-        child = node.get_child_at_index(i)
-        if child is not None:
-            yield from walk(child)
 
 
 def role(node):
@@ -218,15 +211,6 @@ def main():
     if failures:
         fail("%d check(s) failed" % len(failures))
     print("accessibility_atspi: passed")
-
-
-def find_app(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
-            return app
-    return None
 
 
 def run(proc, display):

@@ -15,6 +15,7 @@ import sys
 import tempfile
 import time
 
+from atspi_tree import find_app, walk
 from xvfb import Xvfb
 
 import gi
@@ -62,23 +63,6 @@ def environment(extra):
     env = {k: v for k, v in os.environ.items() if k not in ("LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES")}
     env.update(extra)
     return env
-
-
-def walk(node):
-    yield node
-    for i in range(node.get_child_count()):
-        child = node.get_child_at_index(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find_app(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
-            return app
-    return None
 
 
 def names_seen(pid):
