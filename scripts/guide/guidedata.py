@@ -37,6 +37,7 @@ FRENCH_FIRST = ["keys select cw select cw*3 select cw select ccw*3 select ccw se
 # The language of the labels and of the LCD: "en", or "fr" with --lang fr.
 LANG = "en"
 FRENCH = {}  # English label -> French label, from fr.txt
+MISSING = []  # English labels drawn without a French one
 
 
 class TableError(Exception):
@@ -69,20 +70,27 @@ def load_french():
 
 
 def tr(text):
-    """A label in the language chosen; a French edition with an English label left is refused."""
+    """A label in the language chosen. An English label without its French is noted, and the
+    French edition refused once everything has been drawn (see french_faults)."""
     if LANG == "en" or not text:
         return text
     entry = FRENCH.get(text)
     if entry is None:
-        raise TableError(f"fr.txt: no French for '{text}'")
+        if text not in MISSING:
+            MISSING.append(text)
+        return text
     entry["used"] = True
     return entry["text"]
 
 
-def unused_french():
-    """French labels no table uses any more (their English changed or went)."""
-    return [f"fr.txt:{e['line']}: '{english}' is not a label of the tables" for english, e in FRENCH.items()
-            if not e["used"]]
+def french_faults(stale):
+    """Every label without its French, and with STALE every French line no label uses."""
+    faults = [f"fr.txt: no French for '{text}'" for text in MISSING]
+    if stale:
+        faults += [f"fr.txt:{e['line']}: '{english}' is not a label of the tables" for english, e in FRENCH.items()
+                   if not e["used"]]
+    if faults:
+        raise TableError("\n".join(faults))
 
 
 def steps(text):
@@ -165,8 +173,9 @@ def controls():
 
 def reach(state):
     """Scenario lines that bring a fresh instrument to the state and check that it holds. In
-    French the LCD is switched to FRANCAIS as soon as the splash is over, before the sliders
-    move (a reading beyond a limit would make the first key an alarm's acknowledgement)."""
+    French the LCD is switched to FRANCAIS as soon as the splash is over (a state inside the
+    splash has no language), before the sliders move: a reading beyond a limit would make the
+    first key an alarm's acknowledgement."""
     lines = list(state["before"])
     if state["screen"] != OFF_SCREEN:
         lines.append("button on")
@@ -175,9 +184,6 @@ def reach(state):
         moved = [step for step in lines if step.split()[0] in ("slider", "preset")]
         lines = [step for step in lines if step not in moved]
         after = ["wait 80"] + FRENCH_FIRST + moved + after[1:]
-    elif LANG == "fr" and state["screen"] != OFF_SCREEN and after != ["wait 60"]:
-        raise TableError(f"screens.txt:{state['line']}: in French a state's steps after ON start "
-                         "with wait 80 (the splash), or are the splash's wait 60")
     lines += after
     lines.append(f"expect screen {state['screen']}")
     lines += [f"expect {holds}" for holds in state["holds"]]
@@ -404,9 +410,8 @@ def main(argv):
             # key card and the whole map drawn once to see them all.
             keycard(states, card, window)
             dot(states, transitions, argv[2])
-            stale = unused_french()
-            if stale:
-                raise TableError("\n".join(stale))
+        if LANG == "fr":
+            french_faults(stale=command == "checks")
     except TableError as error:
         sys.stderr.write(f"guidedata.py: {error}\n")
         return 2
