@@ -25,7 +25,7 @@ landscape page each. Headings get the anchors the links use, and with PAGES (the
 "pages" on an earlier print) every link to a heading says on which page it is.
 
 DOCS is docs/ for the English guide, docs/fr/ for the French one (its timelines may head their
-first column "À", its exercises "Exercice"; its notes on paper are in French).
+first column "Instant", its exercises "Exercice"; its notes on paper are in French).
 """
 import html
 import json
@@ -47,7 +47,7 @@ LEAST_PRINTED = 8.0
 STRIP_NOTE = {"en": "Animation <code>{}.gif</code>, printed as its key frames:",
               "fr": "Animation <code>{}.gif</code>, imprimée en images clés :"}
 # The first column of a timeline table, and the word of an exercise, in either language.
-TIMELINE = re.compile(r"^\| (At|À) \|")
+TIMELINE = re.compile(r"^\| (At|Instant) \|")
 EXERCISE = r"Exerci(?:se|ce)"
 
 

@@ -19,8 +19,8 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/${folder})
 file(COPY ${SOURCE}/CMakeLists.txt DESTINATION ${WORK})
 file(READ ${SOURCE}/${folder}/guide.md guide)
-# A row added as the second of the first timeline (its first column "At", or "À" in French).
-string(REGEX MATCH "\n\\| (At|À) \\|[^\n]*\n\\|[^\n]*\n\\|[^\n]*\n" rows "${guide}")
+# A row added as the second of the first timeline (its first column "At", or "Instant" in French).
+string(REGEX MATCH "\n\\| (At|Instant) \\|[^\n]*\n\\|[^\n]*\n\\|[^\n]*\n" rows "${guide}")
 if(rows STREQUAL "")
   message(FATAL_ERROR "${folder}/guide.md has no timeline")
 endif()
