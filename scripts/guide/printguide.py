@@ -173,10 +173,10 @@ def prepare(docs, work, pages):
                           lambda m: f"[{m.group(1)} {m.group(2)}](#{numbered[m.group(2)]})" if m.group(2) in numbered
                           else m.group(0), line)
             if pages:
-                line = re.sub(r"\]\(#([a-z0-9-]+)\)", lambda m: f"](#{m.group(1)})" + (
+                line = re.sub(r"\]\(#([\w-]+)\)", lambda m: f"](#{m.group(1)})" + (
                     f"[\u00a0(p.\u00a0{pages[m.group(1)]})]{{.pageref}}" if m.group(1) in pages else ""), line)
             else:
-                line = re.sub(r"\]\(#([a-z0-9-]+)\)", "](#\\1)[\u00a0(p.\u00a000)]{.pageref}", line)
+                line = re.sub(r"\]\(#([\w-]+)\)", "](#\\1)[\u00a0(p.\u00a000)]{.pageref}", line)
             out.append(line)
         index += 1
     if pending_gif:
