@@ -320,9 +320,9 @@ CARD_WORDS = {
                "tests sur l'instrument, à partir de [`docs/guide/data`](../guide/data/) ; le [guide de",
                "l'utilisateur](guide.md) explique les écrans. Pour imprimer : [`keycard.pdf`](keycard.pdf), une",
                "page A4 paysage."],
-        picture="![La fenêtre : 1 voyant, 2 écran, 3 F1, 4 bouton rotatif, 5 F2, 6 boutons de rotation, sens "
-                "horaire (à gauche) et antihoraire (à droite), 7 ON, 8 OFF, 9 et 10 les curseurs Y et Z, 11 case du "
-                "mode service, 12 case du réglage rapide, 13 boutons d'orientation](../images/window-labelled.png)",
+        picture="![La fenêtre : 1 voyant, 2 écran, 3 F1, 4 bouton rotatif, 5 F2, 6 Horaire (à gauche) et "
+                "Antihoraire (à droite), 7 ON, 8 OFF, 9 et 10 les curseurs Y et Z, 11 case Étalonnage, 12 case "
+                "Touche rapide, 13 boutons d'orientation](../images/window-labelled.png)",
         window="| Fenêtre (n° sur l'image) | Clavier, souris | Effet |",
         screens="| Écran | **F1 ▲** | **F2 ▼** | bouton poussé | bouton tourné |",
         notes=["- ⚠ **Le sens horaire descend dans une liste mais monte une valeur**, comme F2 ▼ descend et F1 ▲ monte.",
