@@ -265,7 +265,7 @@ def dot(states, transitions, thumbs, part=None, parts=()):
         state = shown[node]
         name = esc(tr(state["name"]))
         if node not in inside:
-            part_word = "plan" if LANG == "fr" else "map"
+            part_word = "carte" if LANG == "fr" else "map"
             label = f"{name}<BR/>({part_word} {where[node]})" if node in where and part else name
             out.append(f'  "{node}" [shape=box, style="dashed,rounded", color="#888888", label=<{label}>];')
         elif state["screen"] == OFF_SCREEN:
