@@ -58,10 +58,12 @@ gallery: release-config
 package: all
 	@cd $(RELEASE_DIR) && cpack
 
-# The user's guide: every docs/guide/*.scn and docs/testing/*.scn played by the release runner,
-# which checks its expectations and writes their pictures; the map of the screens
-# (docs/screen-map.png, Graphviz), the key card (docs/keycard.md) and the printable guide
-# (docs/tq4-guide.pdf, pandoc and headless Chromium), made from docs/guide/data.
+# The user's guide in English and in French: every docs/guide/*.scn, docs/fr/guide/*.scn and
+# docs/testing/*.scn played by the release runner, which checks its expectations and writes
+# their pictures; the maps of the screens (docs/screen-map.png, docs/fr/screen-map.png,
+# Graphviz), the key cards (docs/keycard.md, docs/fr/keycard.md) and the printable guides
+# (docs/tq4-guide.pdf, docs/fr/tq4-guide.pdf, pandoc and headless Chromium), made from
+# docs/guide/data.
 guide: release-config
 	@cmake --build $(RELEASE_DIR) --target tq4-scenario
 	scripts/guide/make-guide $(RELEASE_DIR)/tq4-scenario

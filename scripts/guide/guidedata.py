@@ -2,6 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The key card and the map of the screens, made from the tables in docs/guide/data.
 
+  guidedata.py [--lang fr] COMMAND ...   the French edition: labels from fr.txt, every screen
+                             reached with the LCD switched to FRANCAIS after ON
   guidedata.py checks DIR    writes a scenario per state, key card line and transition into
                              DIR; played by tq4-scenario they check the tables against the
                              instrument
@@ -13,7 +15,7 @@
   guidedata.py keycard       the key card, docs/keycard.md, on stdout
   guidedata.py version       the version written in project() of CMakeLists.txt
 
-Exit status 2, with the file and line, when a table is malformed.
+Exit status 2, with the file and line, when a table is malformed or a label has no French.
 """
 import os
 import re
@@ -29,6 +31,13 @@ VALUED = {"wait": "wait {}", "z": "slider z {}", "y": "slider y {}"}
 COLUMNS = ["f1", "f2", "push", "turn"]
 # The state of the window before the first ON: no screen yet, and no ON in reaching it.
 OFF_SCREEN = "none"
+# Every ON brings the LCD back to English. A French trainee switches it at once, from the main
+# display: MAIN MENU, DISPLAY SETUP, LANG edited to FRANCAIS, then back out to the main display.
+FRENCH_FIRST = ["keys select cw select cw*3 select cw select ccw*3 select ccw select", "expect Language 1"]
+# The language of the labels and of the LCD: "en", or "fr" with --lang fr.
+LANG = "en"
+FRENCH = {}  # English label -> French label, from fr.txt
+MISSING = []  # English labels drawn without a French one
 
 
 class TableError(Exception):
@@ -48,6 +57,40 @@ def rows(name, widths):
                 raise TableError(f"{path}:{number}: {len(cells)} cells, not {' or '.join(map(str, widths))}")
             cells += [""] * (max(widths) - len(cells))
             yield number, cells
+
+
+def load_french():
+    """The French labels of fr.txt, keyed by the English label they translate."""
+    found = {}
+    for number, (english, french) in rows("fr.txt", (2,)):
+        if english in found:
+            raise TableError(f"fr.txt:{number}: '{english}' twice")
+        found[english] = dict(text=french, line=number, used=False)
+    return found
+
+
+def tr(text):
+    """A label in the language chosen. An English label without its French is noted, and the
+    French edition refused once everything has been drawn (see french_faults)."""
+    if LANG == "en" or not text:
+        return text
+    entry = FRENCH.get(text)
+    if entry is None:
+        if text not in MISSING:
+            MISSING.append(text)
+        return text
+    entry["used"] = True
+    return entry["text"]
+
+
+def french_faults(stale):
+    """Every label without its French, and with STALE every French line no label uses."""
+    faults = [f"fr.txt: no French for '{text}'" for text in MISSING]
+    if stale:
+        faults += [f"fr.txt:{e['line']}: '{english}' is not a label of the tables" for english, e in FRENCH.items()
+                   if not e["used"]]
+    if faults:
+        raise TableError("\n".join(faults))
 
 
 def steps(text):
@@ -93,6 +136,10 @@ def load():
                 raise TableError(f"{where}: a further check needs a cell above it and no column")
             card[-1]["checks"].append(check)
 
+    for number, (ident, english, french) in rows("texts.txt", (3,)):
+        where = f"texts.txt:{number}"
+        state(where, ident)["texts"] = {"en": steps(english), "fr": steps(french)}
+
     transitions = []
     for number, (ident, pressed, to, label, then) in rows("transitions.txt", (4, 5)):
         where = f"transitions.txt:{number}"
@@ -125,11 +172,19 @@ def controls():
 
 
 def reach(state):
-    """Scenario lines that bring a fresh instrument to the state and check that it holds."""
+    """Scenario lines that bring a fresh instrument to the state and check that it holds. In
+    French the LCD is switched to FRANCAIS as soon as the splash is over (a state inside the
+    splash has no language), before the sliders move: a reading beyond a limit would make the
+    first key an alarm's acknowledgement."""
     lines = list(state["before"])
     if state["screen"] != OFF_SCREEN:
         lines.append("button on")
-    lines += list(state["after"])
+    after = list(state["after"])
+    if LANG == "fr" and state["screen"] != OFF_SCREEN and after[:1] == ["wait 80"]:
+        moved = [step for step in lines if step.split()[0] in ("slider", "preset")]
+        lines = [step for step in lines if step not in moved]
+        after = ["wait 80"] + FRENCH_FIRST + moved + after[1:]
+    lines += after
     lines.append(f"expect screen {state['screen']}")
     lines += [f"expect {holds}" for holds in state["holds"]]
     return lines
@@ -204,13 +259,14 @@ def dot(states, transitions, thumbs, part=None, parts=()):
     for t in transitions:
         key = (t["start"]["node"], t["to"]["node"])
         if (key[0] in inside or key[1] in inside) and key[0] in reached and key[1] in reached:
-            edges.setdefault(key, []).append(t["label"])
+            edges.setdefault(key, []).append(tr(t["label"]))
     drawn = [node for node in shown if node in inside or any(node in key for key in edges)]
     for node in drawn:
         state = shown[node]
-        name = esc(state["name"])
+        name = esc(tr(state["name"]))
         if node not in inside:
-            label = f"{name}<BR/>(map {where[node]})" if node in where and part else name
+            part_word = "carte" if LANG == "fr" else "map"
+            label = f"{name}<BR/>({part_word} {where[node]})" if node in where and part else name
             out.append(f'  "{node}" [shape=box, style="dashed,rounded", color="#888888", label=<{label}>];')
         elif state["screen"] == OFF_SCREEN:
             out.append(f'  "{node}" [shape=box, style=rounded, color="#888888", margin="0.15,0.1", label=<{name}>];')
@@ -242,37 +298,64 @@ def cell(text):
     return "; ".join(parts).replace("|", "\\|")
 
 
+# The key card's own words, in each language.
+CARD_WORDS = {
+    "en": dict(
+        title="TQ-4 key card · simulator {}",
+        intro=["⚠ marks what resets values or changes the calibration. Every line is played by the tests against",
+               "the instrument, from [`docs/guide/data`](guide/data/); the [user's guide](guide.md) explains the",
+               "screens. To print: [`keycard.pdf`](keycard.pdf), one landscape A4 page."],
+        picture="![The window: 1 LED, 2 LCD, 3 F1, 4 knob, 5 F2, 6 Clockwise (left) and AntiClockwise (right), "
+                "7 ON, 8 OFF, 9 and 10 the Y and Z sliders, 11 Calibrate, 12 KeyFast, 13 the orientation buttons]"
+                "(images/window-labelled.png)",
+        window="| At the window (number in the picture) | Keyboard, mouse | What it does |",
+        screens="| Screen | **F1 ▲** | **F2 ▼** | knob pushed | knob turned |",
+        notes=["- ⚠ **Clockwise goes down a list but raises a value**, as F2 ▼ goes down and F1 ▲ raises.",
+               "- One key a pass: a key pressed before the last one was handled is lost. Press, look, press again.",
+               "- Lists stop at both ends; values wrap round, except the contrast (0 to 57).",
+               "- Code 0000: no code. The master code 9718 works only as the current code when changing it."]),
+    "fr": dict(
+        title="Carte des touches TQ-4 · simulateur {}",
+        intro=["⚠ marque ce qui remet des valeurs à zéro ou change l'étalonnage. Chaque ligne est jouée par les",
+               "tests sur l'instrument, à partir de [`docs/guide/data`](../guide/data/) ; le [guide de",
+               "l'utilisateur](guide.md) explique les écrans. Pour imprimer : [`keycard.pdf`](keycard.pdf), une",
+               "page A4 paysage."],
+        picture="![La fenêtre : 1 voyant, 2 écran, 3 F1, 4 bouton rotatif, 5 F2, 6 Horaire (à gauche) et "
+                "Antihoraire (à droite), 7 ON, 8 OFF, 9 et 10 les curseurs Y et Z, 11 case Étalonnage, 12 case "
+                "Touche rapide, 13 boutons d'orientation](../images/window-labelled.png)",
+        window="| Fenêtre (n° sur l'image) | Clavier, souris | Effet |",
+        screens="| Écran | **F1 ▲** | **F2 ▼** | bouton poussé | bouton tourné |",
+        notes=["- ⚠ **Le sens horaire descend dans une liste mais monte une valeur**, comme F2 ▼ descend et F1 ▲ monte.",
+               "- Une touche par passe : une touche pressée avant que la précédente soit traitée est perdue. "
+               "Appuyer, regarder, appuyer de nouveau.",
+               "- Les listes s'arrêtent aux deux bouts ; les valeurs rebouclent, sauf le contraste (0 à 57).",
+               "- Code 0000 : pas de code. Le code maître 9718 ne sert que comme code actuel, pour changer le code."]),
+}
+
+
 def keycard(states, card, window):
+    words = CARD_WORDS[LANG]
     rows_ = {}
     for item in card:
-        rows_.setdefault(item["state"]["id"], {}).setdefault(item["column"], []).append(item["text"])
+        rows_.setdefault(item["state"]["id"], {}).setdefault(item["column"], []).append(tr(item["text"]))
 
-    out = [f"# TQ-4 key card · simulator {version()}", "",
-           "⚠ marks what resets values or changes the calibration. Every line is played by the tests against",
-           "the instrument, from [`docs/guide/data`](guide/data/); the [user's guide](guide.md) explains the",
-           "screens. To print: [`keycard.pdf`](keycard.pdf), one landscape A4 page.", "",
-           "![The window: 1 LED, 2 LCD, 3 F1, 4 knob, 5 F2, 6 Clockwise (left) and AntiClockwise (right), "
-           "7 ON, 8 OFF, 9 and 10 the Y and Z sliders, 11 Calibrate, 12 KeyFast, 13 the orientation buttons]"
-           "(images/window-labelled.png)", "",
-           "| At the window (number in the picture) | Keyboard, mouse | What it does |",
-           "|---|---|---|"]
+    out = ["# " + words["title"].format(version()), ""] + words["intro"] + ["", words["picture"], "",
+           words["window"], "|---|---|---|"]
     for control in window:
-        out.append(f"| {cell(control['control'])} | {cell(control['keyboard'])} | {cell(control['text'])} |")
-    out += ["",
-            "| Screen | **F1 ▲** | **F2 ▼** | knob pushed | knob turned |",
-            "|---|---|---|---|---|"]
+        out.append(f"| {cell(tr(control['control']))} | {cell(tr(control['keyboard']))} | {cell(tr(control['text']))} |")
+    out += ["", words["screens"], "|---|---|---|---|---|"]
     for ident, columns in rows_.items():
         cells = [cell("; ".join(columns.get(column, ["—"]))) for column in COLUMNS]
-        out.append(f"| {states[ident]['card']} | " + " | ".join(cells) + " |")
-    out += ["",
-            "- ⚠ **Clockwise goes down a list but raises a value**, as F2 ▼ goes down and F1 ▲ raises.",
-            "- One key a pass: a key pressed before the last one was handled is lost. Press, look, press again.",
-            "- Lists stop at both ends; values wrap round, except the contrast (0 to 57).",
-            "- Code 0000: no code. The master code 9718 works only as the current code when changing it.", ""]
+        out.append(f"| {tr(states[ident]['card'])} | " + " | ".join(cells) + " |")
+    out += [""] + words["notes"] + [""]
     return "\n".join(out)
 
 
 def main(argv):
+    global LANG, FRENCH
+    if argv[1:3] in (["--lang", "en"], ["--lang", "fr"]):
+        LANG = argv[2]
+        argv = argv[:1] + argv[3:]
     commands = {"checks": 3, "thumbs": 3, "dot": (3, 4), "maps": 2, "keycard": 2, "version": 2}
     wanted = commands.get(argv[1]) if len(argv) > 1 else None
     if wanted is None or len(argv) not in (wanted if isinstance(wanted, tuple) else (wanted,)):
@@ -286,6 +369,8 @@ def main(argv):
         states, card, transitions = load()
         parts = load_maps(states)
         window = controls()
+        if LANG == "fr":
+            FRENCH = load_french()
         if command == "checks":
             for state in states.values():
                 write(argv[2], f"state-{state['id']}.scn",
@@ -294,6 +379,10 @@ def main(argv):
             for check in checks:
                 table, line = check["source"].split(".txt:")
                 write(argv[2], f"{table}-{int(line):03d}.scn", check_scenario(check))
+            for state in states.values():  # the screen's own words, in the LCD's language
+                if state.get("texts", {}).get(LANG):
+                    lines = reach(state) + ["wait 1"] + [f'expect text "{text}"' for text in state["texts"][LANG]]
+                    write(argv[2], f"text-{state['id']}.scn", f"# texts.txt: {state['id']}\n" + "\n".join(lines) + "\n")
             for control in window:
                 lines = [f"# {control['source']}: {control['control']}"] + control["steps"]
                 lines += [f"expect {then}" for then in control["then"]]
@@ -316,6 +405,13 @@ def main(argv):
             print("\n".join(p["id"] for p in parts))
         else:
             sys.stdout.write(keycard(states, card, window))
+        if LANG == "fr" and command == "checks":
+            # Every label translated, and no French left for a label that has gone: both the
+            # key card and the whole map drawn once to see them all.
+            keycard(states, card, window)
+            dot(states, transitions, argv[2])
+        if LANG == "fr":
+            french_faults(stale=command == "checks")
     except TableError as error:
         sys.stderr.write(f"guidedata.py: {error}\n")
         return 2

@@ -23,6 +23,9 @@ line of the timeline table that follows the animation's caption ("| At | What th
 a frame is the one on the LCD 0.3 s after the time in the row). The parts of the map get a
 landscape page each. Headings get the anchors the links use, and with PAGES (the output of
 "pages" on an earlier print) every link to a heading says on which page it is.
+
+DOCS is docs/ for the English guide, docs/fr/ for the French one (its timelines may head their
+first column "Instant", its exercises "Exercice"; its notes on paper are in French).
 """
 import html
 import json
@@ -40,6 +43,21 @@ SETTLE = 0.3
 MAP_BOX = (785, 498)
 MAP_FONT = 17
 LEAST_PRINTED = 8.0
+# The words the print adds, in each language.
+STRIP_NOTE = {"en": "Animation <code>{}.gif</code>, printed as its key frames:",
+              "fr": "Animation <code>{}.gif</code>, imprimée en images clés :"}
+# The first column of a timeline table, and the word of an exercise, in either language.
+TIMELINE = re.compile(r"^\| (At|Instant) \|")
+EXERCISE = r"Exerci(?:se|ce)"
+
+
+def language(docs):
+    """The language of the guide in DOCS: docs/fr holds the French edition."""
+    return "fr" if os.path.basename(os.path.normpath(docs)) == "fr" else "en"
+
+
+def repository(docs):
+    return os.path.join(docs, "..", "..") if language(docs) == "fr" else os.path.join(docs, "..")
 
 
 def slug(heading):
@@ -112,6 +130,12 @@ def prepare(docs, work, pages):
     out = []
     pending_gif = None
     numbered = {}
+    # The answers start on a page of their own: their heading is the last one before the second
+    # mention of the first exercise.
+    answers = None
+    first = [i for i, line in enumerate(lines) if re.match(rf"^- \*\*{EXERCISE} 1\.1\.\*\*", line)]
+    if len(first) >= 2:
+        answers = max(i for i in range(first[1]) if lines[i].startswith("## "))
     for line in lines:
         heading = re.match(r"^## (\d+)\. (.+)$", line)
         if heading:
@@ -124,19 +148,20 @@ def prepare(docs, work, pages):
         mappart = re.match(r"^!\[([^]]*)\]\((guide/map/map-[0-9]+\.png)\)$", line)
         if heading:
             level, title = len(heading.group(1)), heading.group(2)
-            out += [f'<h{level} id="{slug(title)}">{inline(title)}</h{level}>', ""]
+            mark = ' class="answers"' if index == answers else ""
+            out += [f'<h{level} id="{slug(title)}"{mark}>{inline(title)}</h{level}>', ""]
         elif gif:
             if pending_gif:
                 raise SystemExit(f"printguide.py: the animation {pending_gif}.gif has no timeline table")
             pending_gif = gif.group(2)
-            out.append(f'<p class="strip-note">Animation <code>{pending_gif}.gif</code>, printed as its key frames:</p>')
+            out.append(f'<p class="strip-note">{STRIP_NOTE[language(docs)].format(pending_gif)}</p>')
         elif mappart:
             caption = lines[index + 2] if index + 2 < len(lines) else ""
             out += ['<div class="mappage">', f'<img class="map" src="{mappart.group(2)}" alt="{html.escape(mappart.group(1))}">',
                     f'<p class="caption">{inline(caption.strip("*"))}</p>', "</div>", ""]
             index += 3
             continue
-        elif pending_gif and line.startswith("| At |"):
+        elif pending_gif and TIMELINE.match(line):
             rows, index = table(lines, index)
             out += strip(docs, work, pending_gif, rows)
             pending_gif = None
@@ -148,10 +173,10 @@ def prepare(docs, work, pages):
                           lambda m: f"[{m.group(1)} {m.group(2)}](#{numbered[m.group(2)]})" if m.group(2) in numbered
                           else m.group(0), line)
             if pages:
-                line = re.sub(r"\]\(#([a-z0-9-]+)\)", lambda m: f"](#{m.group(1)})" + (
+                line = re.sub(r"\]\(#([\w-]+)\)", lambda m: f"](#{m.group(1)})" + (
                     f"[\u00a0(p.\u00a0{pages[m.group(1)]})]{{.pageref}}" if m.group(1) in pages else ""), line)
             else:
-                line = re.sub(r"\]\(#([a-z0-9-]+)\)", "](#\\1)[\u00a0(p.\u00a000)]{.pageref}", line)
+                line = re.sub(r"\]\(#([\w-]+)\)", "](#\\1)[\u00a0(p.\u00a000)]{.pageref}", line)
             out.append(line)
         index += 1
     if pending_gif:
@@ -183,7 +208,8 @@ def pages(pdf):
                               capture_output=True, text=True).stdout
         for line in text.split("\n"):
             line = line.strip()
-            if line and re.match(r"^([0-9]+\. )?[A-Z]", line) and "(p. " not in line:
+            start = re.match(r"^(?:[0-9]+\. )?(.)", line)
+            if start and start.group(1).isupper() and "(p. " not in line:
                 found.setdefault(slug(line), page)
     return found
 
@@ -202,7 +228,7 @@ def map_sizes(docs):
     return result
 
 
-FOOTER = re.compile(r"TQ-4 user.s guide · page (\d+) of (\d+)")
+FOOTER = re.compile(r"(?:TQ-4 user.s guide|Guide de l.utilisateur TQ-4) · page (\d+) (?:of|sur) (\d+)")
 
 
 def plain(text):
@@ -232,7 +258,7 @@ def fragments(docs):
         line = lines[index]
         if re.match(r"^#{1,3} ", line):
             found.append(("heading", plain(line.lstrip("#"))))
-        elif re.match(r"^- \*\*Exercise \d+\.\d+\.\*\*", line):
+        elif re.match(rf"^- \*\*{EXERCISE} \d+\.\d+\.\*\*", line):
             item = [line[2:]]
             while index + 1 < len(lines) and lines[index + 1].startswith("  "):
                 index += 1
@@ -245,7 +271,7 @@ def fragments(docs):
                 index += 1
                 item.append(lines[index])
             found.append(("caption", plain(" ".join(item))))
-        elif line.startswith("| At |"):
+        elif TIMELINE.match(line):
             index += 2
             number = 1
             while index < len(lines) and lines[index].startswith("|"):
@@ -280,7 +306,7 @@ def check(pdf, docs):
         version = re.search(r"<!-- version:[^>]*-->\*\*([^*]+)\*\*", text.read())
     if not version or f"version {version.group(1)}" not in whole:
         problems.append("the PDF does not name the version the guide names")
-    with open(os.path.join(docs, "..", "CMakeLists.txt"), encoding="utf-8") as lists:
+    with open(os.path.join(repository(docs), "CMakeLists.txt"), encoding="utf-8") as lists:
         written = re.search(r"project\([^)]*\bVERSION\s+([0-9][0-9.]*)", lists.read())
     if version and written and version.group(1) != written.group(1):
         problems.append(f"the guide names the version {version.group(1)}, CMakeLists.txt {written.group(1)}")

@@ -3,8 +3,9 @@
 #   every local link and picture of GUIDE exists;
 #   every scenario in SCENARIO_DIR is linked from GUIDE (shown somewhere);
 #   every picture in IMAGE_DIR is shown by GUIDE and written by one of the scenarios;
-#   every exercise of GUIDE ("**Exercise N.M.**") has an answer there and a scenario that checks
-#   it ("# Exercise N.M"), and every exercise a scenario checks is in GUIDE.
+#   every exercise of GUIDE ("**Exercise N.M.**", or "**Exercice N.M.**") has an answer there
+#   and a scenario that checks it ("# Exercise N.M"), and every exercise a scenario checks is in
+#   GUIDE.
 # Usage: cmake -DGUIDE=docs/guide.md -DSCENARIO_DIR=docs/guide -DIMAGE_DIR=docs/guide/images -P CheckGuide.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var GUIDE SCENARIO_DIR IMAGE_DIR)
@@ -76,7 +77,10 @@ foreach(picture ${pictures})
   endif()
 endforeach()
 
-# Every exercise is asked, answered and checked.
+# Every exercise is asked, answered and checked. The French edition writes "Exercice": both
+# forms are read as one.
+string(REPLACE "Exercice " "Exercise " guide "${guide}")
+string(REPLACE "Exercice " "Exercise " scenario_text "${scenario_text}")
 string(REGEX MATCHALL "\\*\\*Exercise [0-9]+\\.[0-9]+\\.\\*\\*" asked "${guide}")
 string(REGEX MATCHALL "# Exercise [0-9]+\\.[0-9]+" checked "${scenario_text}")
 set(exercises "")

@@ -4,24 +4,37 @@
 # change to the guide fails. Then the guide and the key card are printed again
 # (scripts/guide/make-pdf: pandoc, then headless Chromium) and the print checked the same way:
 # the parts of the map and the key card on landscape pages, the key card last, and alone on
-# exactly one landscape A4 page.
-# Usage: cmake -DSOURCE=<repository> -DWORK=<scratch folder> -P CheckPdf.cmake
+# exactly one landscape A4 page. With -DLANGUAGE=fr the same for docs/fr/tq4-guide.pdf, from
+# docs/fr/guide.md and docs/fr/keycard.md.
+# Usage: cmake -DSOURCE=<repository> -DWORK=<scratch folder> [-DLANGUAGE=en|fr] -P CheckPdf.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var SOURCE WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "CheckPdf.cmake needs -D${var}=...")
   endif()
 endforeach()
+# The edition: its folder, and the words the key card's page must show (its title and the
+# main display's name).
+if(DEFINED LANGUAGE AND LANGUAGE STREQUAL "fr")
+  set(DOCS ${SOURCE}/docs/fr)
+  set(name docs/fr)
+  set(card_words "Carte des touches TQ-4" "AFFICHAGE PRINCIPAL")
+else()
+  set(LANGUAGE en)
+  set(DOCS ${SOURCE}/docs)
+  set(name docs)
+  set(card_words "TQ-4 key card" "MAIN DISPLAY")
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(printguide ${SOURCE}/scripts/guide/printguide.py)
-execute_process(COMMAND ${printguide} check ${SOURCE}/docs/tq4-guide.pdf ${SOURCE}/docs
+execute_process(COMMAND ${printguide} check ${DOCS}/tq4-guide.pdf ${DOCS}
                 RESULT_VARIABLE stale OUTPUT_VARIABLE said)
 if(NOT stale EQUAL 0)
-  message(FATAL_ERROR "docs/tq4-guide.pdf is stale: it does not say what docs/guide.md says; run make guide\n${said}")
+  message(FATAL_ERROR "${name}/tq4-guide.pdf is stale: it does not say what ${name}/guide.md says; run make guide\n${said}")
 endif()
 message("${said}")
-execute_process(COMMAND ${SOURCE}/scripts/guide/make-pdf ${WORK}/guide.pdf ${WORK}/keycard.pdf
+execute_process(COMMAND ${SOURCE}/scripts/guide/make-pdf --lang ${LANGUAGE} ${WORK}/guide.pdf ${WORK}/keycard.pdf
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "make-pdf failed (exit status ${status}):\n${out}${err}")
@@ -45,9 +58,9 @@ endif()
 if(NOT card_size MATCHES "^841.9[0-9]* x 594.9[0-9]* pts \\(A4\\)")
   string(APPEND problems "  the key card's page is ${card_size}, not A4 landscape\n")
 endif()
-execute_process(COMMAND ${printguide} same ${WORK}/keycard.pdf ${SOURCE}/docs/keycard.pdf RESULT_VARIABLE card_stale)
+execute_process(COMMAND ${printguide} same ${WORK}/keycard.pdf ${DOCS}/keycard.pdf RESULT_VARIABLE card_stale)
 if(NOT card_stale EQUAL 0)
-  string(APPEND problems "  docs/keycard.pdf does not say what docs/keycard.md says now: run make guide\n")
+  string(APPEND problems "  ${name}/keycard.pdf does not say what ${name}/keycard.md says now: run make guide\n")
 endif()
 execute_process(COMMAND ${printguide} textsize ${WORK}/keycard.pdf 1 OUTPUT_VARIABLE card_text OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(card_text LESS 9.95)
@@ -57,36 +70,39 @@ pdf_info(${WORK}/guide.pdf Pages guide_pages)
 if(guide_pages LESS 10)
   string(APPEND problems "  the guide takes only ${guide_pages} pages\n")
 endif()
-pdf_info(${SOURCE}/docs/tq4-guide.pdf Pages committed_pages)
+pdf_info(${DOCS}/tq4-guide.pdf Pages committed_pages)
 if(NOT committed_pages EQUAL guide_pages)
-  string(APPEND problems "  the guide prints on ${guide_pages} pages now, docs/tq4-guide.pdf has ${committed_pages}: run make guide\n")
+  string(APPEND problems "  the guide prints on ${guide_pages} pages now, ${name}/tq4-guide.pdf has ${committed_pages}: run make guide\n")
 endif()
 
 # The words of the new print, and its landscape pages: one for each part of the map, and the
 # key card last.
-execute_process(COMMAND ${printguide} check ${WORK}/guide.pdf ${SOURCE}/docs RESULT_VARIABLE unsaid OUTPUT_VARIABLE said)
+execute_process(COMMAND ${printguide} check ${WORK}/guide.pdf ${DOCS} RESULT_VARIABLE unsaid OUTPUT_VARIABLE said)
 if(NOT unsaid EQUAL 0)
   string(APPEND problems "${said}")
 endif()
 execute_process(COMMAND pdfinfo -f 1 -l ${guide_pages} ${WORK}/guide.pdf OUTPUT_VARIABLE sizes)
 string(REGEX MATCHALL "Page +[0-9]+ size: +841[.0-9]* x 594" landscape "${sizes}")
 list(LENGTH landscape landscape_count)
-file(GLOB map_parts ${SOURCE}/docs/guide/map/map-*.png)
+file(GLOB map_parts ${DOCS}/guide/map/map-*.png)
 list(LENGTH map_parts map_count)
 math(EXPR wanted "${map_count} + 1")
 if(NOT landscape_count EQUAL wanted)
   string(APPEND problems "  ${landscape_count} landscape pages, not ${wanted} (${map_count} parts of the map and the key card)\n")
 endif()
 execute_process(COMMAND pdftotext -f ${guide_pages} -l ${guide_pages} ${WORK}/guide.pdf - OUTPUT_VARIABLE last)
-if(NOT last MATCHES "TQ-4 key card" OR NOT last MATCHES "MAIN DISPLAY")
-  string(APPEND problems "  the key card is not the guide's last page\n")
-endif()
+foreach(words ${card_words})
+  string(FIND "${last}" "${words}" at)
+  if(at EQUAL -1)
+    string(APPEND problems "  the key card is not the guide's last page (no \"${words}\" there)\n")
+  endif()
+endforeach()
 
 # The pictures: every picture of the guide is printed (animations as their last frame).
 execute_process(COMMAND pdfimages -list ${WORK}/guide.pdf OUTPUT_VARIABLE images)
 string(REGEX MATCHALL "\n +[0-9]+ +[0-9]+ +image" printed "${images}")
 list(LENGTH printed printed_count)
-file(READ ${SOURCE}/docs/guide.md guide)
+file(READ ${DOCS}/guide.md guide)
 string(REGEX MATCHALL "!\\[[^]]*\\]\\([^)]+\\)" shown "${guide}")
 list(LENGTH shown shown_count)
 if(printed_count LESS shown_count)

@@ -4,7 +4,7 @@
 # differently, or one that no longer exists, means the guide needs `make guide`.
 # Usage: cmake -DRUNNER=tq4-scenario -DSOURCE=<repository> -DWORK=<scratch folder>
 #              [-DFOLDER=guide] [-DSCALE=2] -P ReplayGuide.cmake
-# FOLDER is the folder under docs/ (guide, testing), SCALE the runner's --scale as make guide
+# FOLDER is the folder under docs/ (guide, testing, fr/guide), SCALE the runner's --scale as make guide
 # uses it there.
 cmake_minimum_required(VERSION 3.25)
 foreach(var RUNNER SOURCE WORK)
@@ -20,9 +20,11 @@ if(NOT DEFINED SCALE)
   set(SCALE 2)
 endif()
 
-# The scenarios reach the golden frames as ../../tests/golden, so the copy keeps that layout.
+# The scenarios reach the golden frames as ../../tests/golden (../../../tests/golden from
+# docs/fr/guide), so the copy keeps that layout.
 file(REMOVE_RECURSE ${WORK})
-file(COPY ${SOURCE}/docs/${FOLDER} DESTINATION ${WORK}/docs PATTERN images EXCLUDE)
+get_filename_component(parent ${WORK}/docs/${FOLDER} DIRECTORY)
+file(COPY ${SOURCE}/docs/${FOLDER} DESTINATION ${parent} PATTERN images EXCLUDE)
 file(COPY ${SOURCE}/tests/golden DESTINATION ${WORK}/tests)
 file(GLOB scenarios ${WORK}/docs/${FOLDER}/*.scn)
 execute_process(COMMAND ${RUNNER} --scale ${SCALE} ${scenarios} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
