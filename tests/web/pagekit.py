@@ -59,7 +59,9 @@ class Chromium:
         try:
             options = webdriver.ChromeOptions()
             options.binary_location = '/usr/bin/chromium'
-            for flag in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+            # Its shared memory in files of the profile's folder, not /dev/shm: a process of
+            # Chromium that ends without removing its own leaves nothing once the profile goes.
+            for flag in ['--disable-dev-shm-usage', '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                          '--disable-background-networking', '--disable-component-update', '--disable-sync',
                          '--user-data-dir=' + self.profile, '--window-size=%d,%d' % (width, height)]:
                 options.add_argument(flag)
@@ -69,7 +71,8 @@ class Chromium:
                 options.add_argument('--lang=' + languages[0])
                 options.add_experimental_option('prefs', {'intl.accept_languages': ','.join(languages)})
             options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-            self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+            service = Service('/usr/bin/chromedriver', env=dict(os.environ, TMPDIR=self.profile))
+            self.driver = webdriver.Chrome(service=service, options=options)
         except BaseException:
             shutil.rmtree(self.profile, ignore_errors=True)
             raise
