@@ -156,6 +156,20 @@ class PageCase(unittest.TestCase):
             time.sleep(self.poll_seconds)
         self.fail('timed out waiting until ' + what)
 
+    def axe_violations(self):
+        """axe-core's violations on the page as it is now, each as [id, impact, nodes, the first
+        three nodes]; the test is skipped where axe-core is not installed (scripts/install-deps
+        puts it into build/npm from the npm registry)."""
+        axe = os.path.join(SOURCE, '..', 'build', 'npm', 'node_modules', 'axe-core', 'axe.min.js')
+        if not os.path.isfile(axe):
+            self.skipTest('axe-core is not installed (scripts/install-deps installs it with npm)')
+        with open(axe, encoding='utf-8') as f:
+            self.js(f.read())
+        return self.browser.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'axe.run(document).then((r) => done(r.violations.map((v) => [v.id, v.impact, v.nodes.length,'
+            ' v.nodes.map((n) => n.target.join(" ")).slice(0, 3)])), (e) => done([["error", String(e)]]));')
+
     def wait_until_ready(self, what='the page is ready'):
         self.wait_for(lambda: self.js('return document.documentElement.dataset.ready === "true"'), what)
 

@@ -419,27 +419,14 @@ class FrenchPageTest(pagekit.PageCase):
         """axe-core (scripts/install-deps puts it into build/npm) over the French page as it
         starts and with the instrument on a French menu."""
         self.chromium_only()
-        axe = os.path.join(pagekit.SOURCE, '..', 'build', 'npm', 'node_modules', 'axe-core', 'axe.min.js')
-        if not os.path.isfile(axe):
-            self.skipTest('axe-core is not installed (scripts/install-deps installs it with npm)')
-        with open(axe, encoding='utf-8') as f:
-            source = f.read()
         self.load()
         self.assertEqual(self.js('return document.documentElement.lang'), 'fr')
-
-        def violations():
-            self.js(source)
-            return self.browser.execute_async_script(
-                'const done = arguments[arguments.length - 1];'
-                'axe.run(document).then((r) => done(r.violations.map((v) => [v.id, v.impact, v.nodes.length,'
-                ' v.nodes.map((n) => n.target.join(" ")).slice(0, 3)])), (e) => done([["error", String(e)]]));')
-
-        first = violations()
+        first = self.axe_violations()
         self.assertEqual(self.step('button on\nwait 100\n' + ''.join(
             'key %s\nwait 3\n' % key for key in ['select', 'cw', 'select', 'f2', 'f2', 'f2', 'select', 'cw', 'select']) +
             'expect Language 1'), 'ok')
         self.js('document.getElementById("fields").open = true')
-        running = violations()
+        running = self.axe_violations()
         print('\naxe-core violations in French: at start %r, running %r' % (first, running), file=sys.stderr)
         self.assertEqual(first, [])
         self.assertEqual(running, [])

@@ -7,7 +7,6 @@ and Enter on a focused button. Prints the live region's transcript.
 
 usage: test_speech.py --site DIR --runner TQ4-SCENARIO --artifacts DIR [unittest options]
 """
-import os
 import re
 import sys
 import time
@@ -165,28 +164,14 @@ class SpeechTest(test_page.PageTest):
     def test_axe_core_finds_no_violations(self):
         """axe-core (from the npm registry, installed by scripts/install-deps into build/npm)
         over the page as it starts and with the instrument on a menu."""
-        axe = os.path.join(pagekit.SOURCE, '..', 'build', 'npm', 'node_modules', 'axe-core', 'axe.min.js')
-        if not os.path.isfile(axe):
-            self.skipTest('axe-core is not installed (scripts/install-deps installs it with npm)')
-        with open(axe, encoding='utf-8') as f:
-            source = f.read()
         self.load()
-
-        def violations():
-            self.js(source)
-            found = self.driver.execute_async_script(
-                'const done = arguments[arguments.length - 1];'
-                'axe.run(document).then((r) => done(r.violations.map((v) => [v.id, v.impact, v.nodes.length,'
-                ' v.nodes.map((n) => n.target.join(" ")).slice(0, 3)])), (e) => done([["error", String(e)]]));')
-            return found
-
-        first = violations()
+        first = self.axe_violations()
         self.click('on')
         self.wait_for(lambda: 'Main display' in (self.js('return Module.speech.lastSaid()') or ''), 'the main display')
         self.js('document.activeElement.blur()')
         self.press(Keys.RETURN)
         self.wait_for(lambda: 'MAIN MENU' in (self.js('return Module.speech.lastSaid()') or ''), 'the main menu')
-        running = violations()
+        running = self.axe_violations()
         print('\naxe-core violations: at start %r, running %r' % (first, running), file=sys.stderr)
         self.assertEqual(first, [])
         self.assertEqual(running, [])
