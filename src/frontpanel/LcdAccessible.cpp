@@ -7,7 +7,6 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
-#include <QLocale>
 #include <QPointer>
 #include <QSlider>
 #include <QStatusBar>
@@ -17,6 +16,7 @@
 
 #include "frontpanel/LcdImage.h"
 #include "frontpanel/LedShape.h"
+#include "frontpanel/WindowLanguage.h"
 #include "instrument/InstrumentState.h"
 #include "instrument/Panel.h"
 
@@ -278,7 +278,7 @@ void LcdAnnouncement::Tell(const QString& words) {
 }
 
 SpeechLanguage WindowSpeechLanguage() {
-  return QLocale().language() == QLocale::French ? SpeechLanguage::French : SpeechLanguage::English;
+  return WindowLanguage() == UiLanguage::French ? SpeechLanguage::French : SpeechLanguage::English;
 }
 
 QString LedStateText(uint32_t colour) { return FromUtf8(LedColourName(colour, WindowSpeechLanguage())); }

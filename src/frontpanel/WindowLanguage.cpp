@@ -10,32 +10,29 @@
 
 namespace {
 
-UiLanguage current = UiLanguage::English;
-
-QTranslator& French() {
-  // Made once and never destroyed: the application may outlive any owner, and a translator
-  // removed before it is destroyed is all Qt asks.
-  static QTranslator* const translator = [] {
-    auto* made = new QTranslator;
-    if (!made->load(TQ4SIM_FR_QM, static_cast<int>(TQ4SIM_FR_QM_SIZE))) {
-      qWarning("tq4sim: the French catalogue could not be loaded; the window stays in English");
-    }
-    return made;
-  }();
-  return *translator;
-}
+// Made the first time French is chosen, and never destroyed: the application may outlive any
+// owner, and a translator removed before it is destroyed is all Qt asks. An English window
+// never loads the catalogue.
+QTranslator* french = nullptr;
 
 }  // namespace
 
 void SetWindowLanguage(UiLanguage language) {
-  current = language;
   if (language == UiLanguage::French) {
-    QCoreApplication::installTranslator(&French());
+    if (french == nullptr) {
+      french = new QTranslator;
+      if (!french->load(TQ4SIM_FR_QM, static_cast<int>(TQ4SIM_FR_QM_SIZE))) {
+        qWarning("tq4sim: the French catalogue could not be loaded; the window stays in English");
+      }
+    }
+    QCoreApplication::installTranslator(french);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
   } else {
-    QCoreApplication::removeTranslator(&French());
+    if (french != nullptr) QCoreApplication::removeTranslator(french);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   }
 }
 
-UiLanguage WindowLanguage() { return current; }
+UiLanguage WindowLanguage() {
+  return QLocale().language() == QLocale::French ? UiLanguage::French : UiLanguage::English;
+}

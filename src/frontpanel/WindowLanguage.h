@@ -11,5 +11,6 @@
 // called again (the tests switch back and forth). Needs the application object.
 void SetWindowLanguage(UiLanguage language);
 
-// The language SetWindowLanguage last set (English until it is called).
+// The window's language, as the default QLocale says it (English until SetWindowLanguage
+// chooses French).
 UiLanguage WindowLanguage();
